@@ -1,0 +1,351 @@
+// The headless command-line tool.
+#include "app/laptown-headless/cli.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/text.h"
+#include "engine/core/world.h"
+#include "engine/data/dump.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/headless/headless.h"
+#include "engine/run/scene_manager.h"
+#include "engine/store/sqlite_store.h"
+#include "engine/store/store.h"
+#include "game/register_game.h"
+
+namespace lt {
+
+namespace {
+
+constexpr const char* kHelp = R"(laptown-headless: runs laptown's game loop with no window.
+
+Usage: laptown-headless [flags]
+
+  --scene N          start in build index N instead of the boot scene (default 0)
+  --store PATH       the progress store file; :memory: keeps it in memory only
+                     (default $XDG_DATA_HOME/laptown/progress.sqlite)
+  --fresh            empty the store before starting
+  --set KEY=VALUE    write a key before the first scene loads; repeatable; a VALUE with a '.'
+                     is a float, otherwise an integer
+  --dt SECONDS       fixed frame time (default 1/60)
+  --seconds S        how long to run, in simulated seconds (default 10)
+  --frames N         how long to run, in frames (instead of --seconds)
+  --screen WxH       screen size in pixels, for UI layout and touch positions (default 1080x1920)
+  --seed N           seed of the game's random numbers (default 1)
+  --input FILE       scripted input: a JSON array of events, each with "at" (seconds) and one of
+                     "tap": [x, y], "press": "<UI object path or name>", "down"/"move"/"up": [x, y]
+                     (with "finger": 0..9); positions in screen pixels, origin top-left
+  --dump-store       at the end, print the whole store as one line of JSON
+  --dump-scene       at the end, print every object of the active scene as one line of JSON
+  --watch KEYS       comma-separated keys; print "t=<seconds> <KEY>=<value>" on each change
+  --screenshot PATH  at the end, render the frame to a PNG (not available yet)
+  --log              engine log lines to stderr
+  --data DIR         the folder holding scenes/ (default: the source tree it was built from)
+  --help             this text
+  --version          the version
+
+Output: only what was asked for goes to stdout (watch lines while running, then the store dump,
+then the scene dump); messages and log lines go to stderr.
+
+Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from.
+)";
+
+struct Options {
+    int scene = 0;
+    std::string store_path;
+    bool fresh = false;
+    std::vector<std::pair<std::string, StoreValue>> sets;
+    float dt = 1.0f / 60.0f;
+    double seconds = 10.0;
+    std::optional<long long> frames;
+    vec2 screen{1080.0f, 1920.0f};
+    std::uint64_t seed = 1;
+    std::string input;
+    bool dump_store = false;
+    bool dump_scene = false;
+    std::vector<std::string> watch;
+    std::string screenshot;
+    bool log = false;
+    std::string data_dir = LT_DEFAULT_DATA_DIR;
+    bool help = false;
+    bool version = false;
+};
+
+struct ArgError {
+    std::string message;
+};
+
+bool parse_int(const std::string& s, long long min, long long max, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parse_double(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (*end || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::optional<ArgError> parse(int argc, char** argv, Options& o) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inline_value;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inline_value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inline_value) return inline_value;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        auto need = [&](const char* what) -> std::string {
+            auto v = value();
+            if (!v) throw ArgError{flag + ": expects " + what};
+            return *v;
+        };
+        auto no_value = [&] {
+            if (inline_value) throw ArgError{flag + ": takes no value"};
+        };
+        try {
+            if (flag == "--help" || flag == "-h") {
+                no_value();
+                o.help = true;
+            } else if (flag == "--version") {
+                no_value();
+                o.version = true;
+            } else if (flag == "--scene") {
+                long long n;
+                const std::string v = need("a build index (0 or more)");
+                if (!parse_int(v, 0, 1000, n)) throw ArgError{"--scene: expects a build index (0 or more), got '" + v + "'"};
+                o.scene = static_cast<int>(n);
+            } else if (flag == "--store") {
+                o.store_path = need("a file path or :memory:");
+                if (o.store_path.empty()) throw ArgError{"--store: expects a file path or :memory:, got ''"};
+            } else if (flag == "--fresh") {
+                no_value();
+                o.fresh = true;
+            } else if (flag == "--set") {
+                const std::string v = need("KEY=VALUE");
+                const auto eq = v.find('=');
+                if (eq == std::string::npos || eq == 0)
+                    throw ArgError{"--set: expects KEY=VALUE (for example Money=500 or speedC01=0.5), got '" + v + "'"};
+                const std::string key = v.substr(0, eq), text = v.substr(eq + 1);
+                if (text.find('.') != std::string::npos) {
+                    double d;
+                    if (!parse_double(text, d) || std::fabs(d) > 3.4e38)
+                        throw ArgError{"--set " + key + ": expects a float value, got '" + text + "'"};
+                    o.sets.emplace_back(key, StoreValue::of_float(static_cast<float>(d)));
+                } else {
+                    long long n;
+                    if (!parse_int(text, INT32_MIN, INT32_MAX, n))
+                        throw ArgError{"--set " + key + ": expects a 32-bit integer (or a float with a '.'), got '" + text + "'"};
+                    o.sets.emplace_back(key, StoreValue::of_int(static_cast<std::int32_t>(n)));
+                }
+            } else if (flag == "--dt") {
+                double d;
+                const std::string v = need("seconds");
+                if (!parse_double(v, d) || d <= 0 || d > 1) throw ArgError{"--dt: expects seconds in (0, 1], got '" + v + "'"};
+                o.dt = static_cast<float>(d);
+            } else if (flag == "--seconds") {
+                double d;
+                const std::string v = need("seconds");
+                if (!parse_double(v, d) || d < 0 || d > 1e7) throw ArgError{"--seconds: expects seconds (0 or more), got '" + v + "'"};
+                o.seconds = d;
+            } else if (flag == "--frames") {
+                long long n;
+                const std::string v = need("a number of frames");
+                if (!parse_int(v, 0, 1000000000LL, n)) throw ArgError{"--frames: expects a number of frames (0 or more), got '" + v + "'"};
+                o.frames = n;
+            } else if (flag == "--screen") {
+                const std::string v = need("WxH");
+                const auto x = v.find('x');
+                long long w, h;
+                if (x == std::string::npos || !parse_int(v.substr(0, x), 1, 16384, w) ||
+                    !parse_int(v.substr(x + 1), 1, 16384, h))
+                    throw ArgError{"--screen: expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" + v + "'"};
+                o.screen = {static_cast<float>(w), static_cast<float>(h)};
+            } else if (flag == "--seed") {
+                long long n;
+                const std::string v = need("an integer");
+                if (!parse_int(v, 0, INT64_MAX, n)) throw ArgError{"--seed: expects an integer (0 or more), got '" + v + "'"};
+                o.seed = static_cast<std::uint64_t>(n);
+            } else if (flag == "--input") {
+                o.input = need("a JSON file");
+            } else if (flag == "--dump-store") {
+                no_value();
+                o.dump_store = true;
+            } else if (flag == "--dump-scene") {
+                no_value();
+                o.dump_scene = true;
+            } else if (flag == "--watch") {
+                const std::string v = need("comma-separated keys");
+                std::stringstream ss(v);
+                std::string key;
+                while (std::getline(ss, key, ','))
+                    if (!key.empty()) o.watch.push_back(key);
+                if (o.watch.empty()) throw ArgError{"--watch: expects comma-separated keys, got '" + v + "'"};
+            } else if (flag == "--screenshot") {
+                o.screenshot = need("a PNG path");
+            } else if (flag == "--log") {
+                no_value();
+                o.log = true;
+            } else if (flag == "--data") {
+                o.data_dir = need("a folder");
+            } else {
+                return ArgError{"unknown argument '" + args[i] + "' (see --help)"};
+            }
+        } catch (const ArgError& e) {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string value_text(const std::optional<StoreValue>& v) {
+    if (!v) return "0";
+    return v->type == StoreType::integer ? std::to_string(v->i) : shortest_float(v->f);
+}
+
+}  // namespace
+
+int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    Options o;
+    if (auto e = parse(argc, argv, o)) {
+        err << "laptown-headless: " << e->message << "\n";
+        return kExitBadArguments;
+    }
+    if (o.help) {
+        out << kHelp;
+        return kExitOk;
+    }
+    if (o.version) {
+        out << "laptown-headless " << LT_VERSION << "\n";
+        return kExitOk;
+    }
+    if (!o.screenshot.empty()) {
+        err << "laptown-headless: --screenshot: not available yet (this build has no renderer)\n";
+        return kExitBadArguments;
+    }
+
+    std::optional<ScriptedInput> script;
+    if (!o.input.empty()) {
+        std::ifstream in(o.input, std::ios::binary);
+        if (!in) {
+            err << "laptown-headless: --input: cannot read '" << o.input << "'\n";
+            return kExitBadArguments;
+        }
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string why;
+        script = ScriptedInput::parse(o.input, s.str(), &why);
+        if (!script) {
+            err << "laptown-headless: --input: " << why << "\n";
+            return kExitBadArguments;
+        }
+        if (script->has_press()) {
+            err << "laptown-headless: --input: \"press\" is not available yet (this build has no UI event system)\n";
+            return kExitBadArguments;
+        }
+    }
+
+    // The store first: a store that cannot be used at all stops the run before anything is loaded.
+    Store store;
+    Log log;
+    std::optional<SqliteStore> backend;
+    const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
+    if (o.log) log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
+    if (store_path != ":memory:") {
+        std::string why;
+        backend = SqliteStore::open(store_path, store, log, &why);
+        if (!backend) {
+            err << "laptown-headless: store: " << why << "\n";
+            return kExitStore;
+        }
+    }
+    if (o.fresh) store.delete_all();
+    for (const auto& [key, value] : o.sets) {
+        if (value.type == StoreType::integer)
+            store.set_int(key, value.i);
+        else
+            store.set_float(key, value.f);
+    }
+
+    World world(store);
+    for (const auto& line : log.lines()) world.log().info(line);
+    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
+    game::register_game_types(world.types());
+    world.random().reseed(o.seed);
+    world.input().set_screen_size(o.screen);
+    world.scenes().set_assets(std::make_shared<Assets>(o.data_dir));
+    std::string why;
+    if (!world.scenes().read_build_list(&why)) {
+        err << "laptown-headless: " << why << "\n";
+        return kExitSceneData;
+    }
+    std::vector<std::string> errors;
+    if (!world.scenes().load_now(o.scene, &errors)) {
+        for (const auto& e : errors) err << e << "\n";
+        return kExitSceneData;
+    }
+
+    std::vector<std::optional<StoreValue>> watched;
+    for (const auto& key : o.watch) watched.push_back(store.find(key));
+
+    auto flush = [&](bool now) {
+        if (!backend) return;
+        if (now || store.has_changes()) backend->flush(store);
+    };
+
+    const long long frames =
+        o.frames ? *o.frames : static_cast<long long>(std::ceil(o.seconds / static_cast<double>(o.dt) - 1e-6));
+    double last_flush = 0.0;
+    std::uint64_t swaps = world.scenes().swaps();
+    char line[64];
+    for (long long f = 0; f < frames; ++f) {
+        if (script)
+            script->apply(world.time().now + static_cast<double>(o.dt), world.input(), [](const ScriptedEvent&) {});
+        world.step(o.dt);
+        for (std::size_t k = 0; k < o.watch.size(); ++k) {
+            auto now = store.find(o.watch[k]);
+            if (now == watched[k]) continue;
+            watched[k] = now;
+            std::snprintf(line, sizeof line, "t=%.4f ", world.time().now);
+            out << line << o.watch[k] << "=" << value_text(now) << "\n";
+        }
+        // About once a second of simulated time, and at every scene change.
+        if (world.scenes().swaps() != swaps) {
+            swaps = world.scenes().swaps();
+            flush(true);
+            last_flush = world.time().now;
+        } else if (world.time().now - last_flush >= 1.0) {
+            flush(false);
+            last_flush = world.time().now;
+        }
+    }
+    flush(true);
+    if (o.dump_store) out << dump_store(store).dump() << "\n";
+    if (o.dump_scene) out << dump_scene(world).dump() << "\n";
+    out.flush();
+    return kExitOk;
+}
+
+}  // namespace lt

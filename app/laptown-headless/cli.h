@@ -1,0 +1,13 @@
+// The headless command-line tool: flags, the run, and its output formats (see --help).
+#pragma once
+
+#include <iosfwd>
+
+namespace lt {
+
+enum ExitStatus : int { kExitOk = 0, kExitBadArguments = 2, kExitSceneData = 3, kExitStore = 4 };
+
+// Everything asked for goes to `out`; messages and (with --log) log lines go to `err`.
+int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace lt

@@ -1,0 +1,17 @@
+# Header-only libraries from the system, copied into the build tree so that the web build (whose
+# libc headers must not be shadowed by /usr/include) and the desktop build see the same files.
+set(LT_THIRD_PARTY_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
+foreach(dir glm nlohmann)
+  if(NOT EXISTS "/usr/include/${dir}")
+    message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/install-deps")
+  endif()
+  file(COPY "/usr/include/${dir}" DESTINATION "${LT_THIRD_PARTY_INCLUDE}")
+endforeach()
+
+add_library(lt_third_party INTERFACE)
+target_include_directories(lt_third_party SYSTEM INTERFACE "${LT_THIRD_PARTY_INCLUDE}")
+target_compile_definitions(lt_third_party INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+
+if(NOT EMSCRIPTEN)
+  find_package(SQLite3 REQUIRED)
+endif()

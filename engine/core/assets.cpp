@@ -1,0 +1,28 @@
+// Asset files.
+#include "engine/core/assets.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace lt {
+
+std::string Assets::full_path(std::string_view relative) const {
+    if (root_.empty()) return std::string(relative);
+    return root_ + "/" + std::string(relative);
+}
+
+std::optional<std::string> Assets::read(std::string_view relative, std::string* error) const {
+    const std::string path = full_path(relative);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace lt

@@ -1,0 +1,148 @@
+// The registry of component types: their names, fields and no-argument operations.
+//
+// Each subsystem registers its types once, in an explicit register function. The same table drives
+// loading from scene data, cloning, validation, dumping and buttons that call an operation by name.
+// Adding a field is one line: `.field("speed", &PathFollower::speed)`.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/data/field_codec.h"
+
+namespace lt {
+
+class Component;
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    const TypeInfo* base = nullptr;
+    std::vector<std::unique_ptr<FieldInfo>> own_fields;
+    std::vector<MethodInfo> own_methods;
+
+    // Fields and operations of this type and its registered bases (base ones first).
+    const FieldInfo* field(std::string_view name) const;
+    const MethodInfo* method(std::string_view name) const;
+    std::vector<const FieldInfo*> fields() const;
+    bool is_a(const TypeInfo& other) const;
+};
+
+class Registry;
+
+template <class T>
+class TypeBuilder {
+public:
+    TypeBuilder(Registry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
+
+    // Declares the registered base type, so fields, operations and lookups by base type see this one.
+    template <class B>
+    TypeBuilder& base();
+
+    template <class V>
+    TypeBuilder& field(std::string name, V T::*member);
+
+    // The field just added is an array whose size the data model fixes.
+    TypeBuilder& size(int n) {
+        last().fixed_size = n;
+        return *this;
+    }
+    // The reference field just added must point at something.
+    TypeBuilder& required() {
+        last().required = true;
+        return *this;
+    }
+
+    TypeBuilder& method(std::string name, void (T::*fn)()) {
+        info_.own_methods.push_back({std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+
+private:
+    FieldInfo& last() { return *info_.own_fields.back(); }
+    Registry& registry_;
+    TypeInfo& info_;
+};
+
+class Registry {
+public:
+    template <class T>
+    TypeBuilder<T> add(std::string name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = std::move(name);
+        info->type = typeid(T);
+        info->create = [] { return std::unique_ptr<Component>(new T()); };
+        TypeInfo& ref = *info;
+        insert(std::move(info));
+        return TypeBuilder<T>(*this, ref);
+    }
+
+    template <class E>
+    void add_enum(std::string name, std::vector<std::pair<std::string, int>> values) {
+        auto info = std::make_unique<EnumInfo>();
+        info->name = std::move(name);
+        info->values = std::move(values);
+        enums_[typeid(E)] = std::move(info);
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    template <class T>
+    const TypeInfo& of() const {
+        const TypeInfo* info = find(typeid(T));
+        if (!info) fail_unregistered(typeid(T).name());
+        return *info;
+    }
+    const EnumInfo* find_enum(std::type_index type) const;
+    const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
+
+    // A type used before it was registered is a programming error caught at start-up.
+    [[noreturn]] static void fail_unregistered(const char* type_name);
+
+private:
+    void insert(std::unique_ptr<TypeInfo> info);
+
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, const TypeInfo*, StringViewHash, std::equal_to<>> by_name_;
+    std::unordered_map<std::type_index, const TypeInfo*> by_type_;
+    std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+};
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::base() {
+    info_.base = &registry_.template of<B>();
+    return *this;
+}
+
+template <class T>
+template <class V>
+TypeBuilder<T>& TypeBuilder<T>::field(std::string name, V T::*member) {
+    auto f = std::make_unique<TypedField<T, V>>(member);
+    f->name = std::move(name);
+    f->kind = Codec<V>::kind;
+    f->is_array = Codec<V>::is_array;
+    if constexpr (Codec<V>::kind == FieldKind::enumeration) {
+        f->enum_info = registry_.find_enum(typeid(typename Codec<V>::enum_type));
+        if (!f->enum_info) Registry::fail_unregistered(typeid(typename Codec<V>::enum_type).name());
+    }
+    if constexpr (Codec<V>::kind == FieldKind::component) {
+        f->component_type = typeid(typename Codec<V>::component_type);
+    }
+    info_.own_fields.push_back(std::move(f));
+    return *this;
+}
+
+}  // namespace lt

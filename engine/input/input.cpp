@@ -1,0 +1,99 @@
+// Per-frame touch list.
+#include "engine/input/input.h"
+
+#include <algorithm>
+
+namespace lt {
+
+Input::Finger* Input::finger(int id) {
+    for (auto& f : fingers_)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+const Touch* Input::find(int id) const {
+    for (const auto& t : touches_)
+        if (t.finger == id) return &t;
+    return nullptr;
+}
+
+int Input::free_finger() const {
+    for (int id = 0;; ++id) {
+        bool used = false;
+        for (const auto& f : fingers_) used = used || f.id == id;
+        if (!used) return id;
+    }
+}
+
+void Input::finger_down(int id, vec2 position) {
+    if (finger(id)) return;  // already down: a platform repeat
+    fingers_.push_back({id, position, position, false, false, false, false});
+}
+
+void Input::finger_move(int id, vec2 position) {
+    if (Finger* f = finger(id)) f->position = position;
+}
+
+void Input::finger_up(int id, vec2 position) {
+    Finger* f = finger(id);
+    if (!f) return;
+    f->position = position;
+    // A touch that begins and ends between two frames still shows its began first.
+    if (f->down_seen)
+        f->lifted = true;
+    else
+        f->up_pending = true;
+}
+
+void Input::finger_cancel(int id) {
+    Finger* f = finger(id);
+    if (!f) return;
+    f->cancelled = true;
+    if (f->down_seen)
+        f->lifted = true;
+    else
+        f->up_pending = true;
+}
+
+void Input::begin_frame() {
+    // Fingers that ended last frame are gone now.
+    touches_.clear();
+    for (auto& f : fingers_) {
+        Touch t;
+        t.finger = f.id;
+        t.position = f.position;
+        if (!f.down_seen) {
+            t.phase = TouchPhase::began;
+            f.down_seen = true;
+            if (f.up_pending) {  // lifted before the frame saw it: it ends in the next frame
+                f.up_pending = false;
+                f.lifted = true;
+            }
+        } else if (f.lifted) {
+            t.phase = f.cancelled ? TouchPhase::cancelled : TouchPhase::ended;
+            t.delta = f.position - f.last_frame_position;
+            f.id = -1 - f.id;  // mark for removal after this frame
+        } else {
+            t.delta = f.position - f.last_frame_position;
+            t.phase = (t.delta == vec2(0.0f)) ? TouchPhase::stationary : TouchPhase::moved;
+        }
+        f.last_frame_position = f.position;
+        touches_.push_back(t);
+    }
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.id < 0; }),
+                   fingers_.end());
+    if (!touches_.empty()) pointer_ = touches_.front().position;
+}
+
+bool Input::pointer_held() const { return !touches_.empty(); }
+
+bool Input::pointer_went_down() const {
+    return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == TouchPhase::began; });
+}
+
+bool Input::pointer_went_up() const {
+    return std::any_of(touches_.begin(), touches_.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled; });
+}
+
+}  // namespace lt

@@ -1,0 +1,65 @@
+// Touches of the current frame. Platforms report raw finger events; the frame loop turns them into
+// one list per frame with the usual phases. Positions are screen pixels, origin top-left.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace lt {
+
+enum class TouchPhase : std::uint8_t { began, moved, stationary, ended, cancelled };
+
+struct Touch {
+    int finger = 0;
+    vec2 position{0.0f};
+    vec2 delta{0.0f};
+    TouchPhase phase = TouchPhase::began;
+};
+
+class Input {
+public:
+    // Platform side: raw events, any number per frame.
+    void finger_down(int finger, vec2 position);
+    void finger_move(int finger, vec2 position);
+    void finger_up(int finger, vec2 position);
+    void finger_cancel(int finger);
+    // A finger id not held now (for taps that do not name one).
+    int free_finger() const;
+
+    // Frame side: builds this frame's touch list from the events since the last call.
+    void begin_frame();
+
+    const std::vector<Touch>& touches() const { return touches_; }
+    std::size_t touch_count() const { return touches_.size(); }
+    const Touch* find(int finger) const;
+
+    // The pointer, as a mouse would see the first finger.
+    vec2 pointer_position() const { return pointer_; }
+    bool pointer_held() const;
+    bool pointer_went_down() const;  // a touch began this frame
+    bool pointer_went_up() const;    // a touch ended this frame
+
+    vec2 screen_size() const { return screen_; }
+    void set_screen_size(vec2 size) { screen_ = size; }
+
+private:
+    struct Finger {
+        int id = 0;
+        vec2 position{0.0f};
+        vec2 last_frame_position{0.0f};
+        bool down_seen = false;     // its began has been in a frame's list
+        bool up_pending = false;    // lifted (or cancelled) before its began was seen
+        bool cancelled = false;
+        bool lifted = false;
+    };
+    Finger* finger(int id);
+
+    std::vector<Finger> fingers_;
+    std::vector<Touch> touches_;
+    vec2 pointer_{0.0f};
+    vec2 screen_{1080.0f, 1920.0f};
+};
+
+}  // namespace lt

@@ -1,0 +1,73 @@
+// One frame of the game, top to bottom. Every platform calls World::step once per frame.
+#include "engine/core/world.h"
+#include "engine/run/scene_manager.h"
+
+namespace lt {
+
+void World::step(float dt) {
+    // 1. Advance time.
+    time_.delta = dt;
+    time_.now += static_cast<double>(dt);
+    time_.frame += 1;
+    scheduler_.set_clock(time_.now, time_.frame);
+
+    // 2. This frame's touches from what the platform reported since the last frame.
+    input_.begin_frame();
+
+    // 3. Fixed physics steps, as many as the accumulated time holds.
+    time_.fixed_accumulator += static_cast<double>(dt);
+    while (time_.fixed_accumulator >= static_cast<double>(Time::kFixedStep)) {
+        time_.fixed_accumulator -= static_cast<double>(Time::kFixedStep);
+        for (auto& s : systems_) s->fixed_step(*this, Time::kFixedStep);
+    }
+
+    // 4. Start components that have not started, then let services read this frame's input.
+    run_starts();
+    for (auto& s : systems_) s->before_update(*this);
+
+    // 5. The per-frame step of every enabled component of an active object, in creation order.
+    run_updates();
+
+    // 6. Sequences whose wait is over, then tweens (their completion callbacks run here).
+    scheduler_.resume_waits(time_.now, time_.frame);
+    for (auto& s : systems_) s->after_sequences(*this, dt);
+
+    // 7. Draw, then the end-of-frame sequences.
+    for (auto& s : systems_) s->draw(*this);
+    scheduler_.resume_end_of_frame(time_.frame);
+
+    // 8. Destroys asked this frame; then a scene swap if one is due.
+    apply_destroys();
+    scenes_->advance_background_loads();
+    scenes_->apply_pending();
+}
+
+void World::run_starts() {
+    std::vector<Component*> queue;
+    queue.swap(start_queue_);
+    std::vector<Ref<Component>> refs;
+    refs.reserve(queue.size());
+    for (Component* c : queue)
+        if (c) refs.emplace_back(c);
+    for (const auto& ref : refs) {
+        Component* c = ref.get();
+        if (!c) continue;
+        c->start_queued_ = false;
+        if (c->started_) continue;
+        // Inactive or disabled: queued again when it is activated or enabled.
+        if (!c->enabled_ || !c->object_->active_in_hierarchy_) continue;
+        c->started_ = true;
+        c->on_start();
+    }
+}
+
+void World::run_updates() {
+    // Components added during this pass have not started, so they wait for the next frame.
+    const std::size_t n = update_order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = update_order_[i].component;
+        if (c && c->started_ && c->enabled_ && c->object_->active_in_hierarchy_) c->on_update();
+    }
+}
+
+}  // namespace lt

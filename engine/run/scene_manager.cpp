@@ -1,0 +1,163 @@
+// Scene loading and swapping.
+#include "engine/run/scene_manager.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+
+namespace lt {
+
+bool SceneManager::read_build_list(std::string* error) {
+    if (!assets_) {
+        if (error) *error = "no asset folder set";
+        return false;
+    }
+    const std::string file = "scenes/build.json";
+    std::string why;
+    auto text = assets_->read(file, &why);
+    if (!text) {
+        if (error) *error = why;
+        return false;
+    }
+    json j;
+    try {
+        j = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        if (error) *error = text_position(assets_->full_path(file), *text, e.byte ? e.byte - 1 : 0) + ": malformed JSON";
+        return false;
+    }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        if (error) *error = assets_->full_path(file) + ": expected {\"scenes\": [\"<file>.json\", ...]}";
+        return false;
+    }
+    std::vector<std::string> files;
+    for (const auto& f : j["scenes"]) {
+        if (!f.is_string()) {
+            if (error) *error = assets_->full_path(file) + ": scenes: expected file names, found " + describe_json(f);
+            return false;
+        }
+        files.push_back("scenes/" + f.get<std::string>());
+    }
+    build_ = std::move(files);
+    return true;
+}
+
+bool SceneManager::has_scene(int build_index) const {
+    return build_index >= 0 && static_cast<std::size_t>(build_index) < build_.size();
+}
+
+int SceneManager::active_build_index() const {
+    const Scene* s = const_cast<World&>(world_).active_scene();
+    return s ? s->build_index : -1;
+}
+
+bool SceneManager::check_index(int build_index) {
+    if (has_scene(build_index)) return true;
+    world_.log().warn("Scene with build index " + std::to_string(build_index) +
+                      " cannot be loaded: the build has " + std::to_string(build_.size()) +
+                      " scenes; the current scene stays");
+    return false;
+}
+
+SceneLoad SceneManager::read(int build_index) {
+    if (!assets_) {
+        SceneLoad l;
+        l.errors.push_back("no asset folder set");
+        return l;
+    }
+    return load_scene_data(*assets_, build_[static_cast<std::size_t>(build_index)], world_.types(), world_.layers());
+}
+
+bool SceneManager::swap_in(int build_index, const SceneLoad& load, std::vector<std::string>* errors) {
+    if (!load.data) {
+        for (const auto& e : load.errors) world_.log().error(e);
+        world_.log().error("Scene " + std::to_string(build_index) + " does not validate; the current scene stays");
+        if (errors) *errors = load.errors;
+        return false;
+    }
+    if (Scene* old = world_.active_scene()) world_.unload(*old);
+    world_.take_active_scene();
+    world_.set_active_scene(instantiate_scene(world_, *load.data, build_index));
+    go_live(world_, *world_.active_scene());
+    ++swaps_;
+    return true;
+}
+
+bool SceneManager::load_now(int build_index, std::vector<std::string>* errors) {
+    if (!check_index(build_index)) {
+        if (errors)
+            *errors = {"no scene at build index " + std::to_string(build_index) + " (the build has " +
+                       std::to_string(build_.size()) + ")"};
+        return false;
+    }
+    return swap_in(build_index, read(build_index), errors);
+}
+
+void SceneManager::load(int build_index) {
+    if (!check_index(build_index)) return;
+    pending_ = build_index;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::load_async(int build_index) {
+    auto op = std::make_shared<AsyncLoad>();
+    op->build_index_ = build_index;
+    if (!check_index(build_index)) {
+        op->done_ = true;
+        op->failed_ = true;
+        return op;
+    }
+    background_.push_back(op);
+    return op;
+}
+
+void SceneManager::reload() {
+    const int index = active_build_index();
+    if (index >= 0) load(index);
+}
+
+void SceneManager::advance_background_loads() {
+    // One stage per frame, so a loading screen gets frames to show its progress.
+    for (auto& op : background_) {
+        if (op->stage_ == 0) {
+            std::string why;
+            auto text = assets_ ? assets_->read(build_[static_cast<std::size_t>(op->build_index_)], &why)
+                                : std::optional<std::string>();
+            if (text) op->text_ = std::move(*text);
+            else op->load_.errors.push_back(why.empty() ? "no asset folder set" : why);
+            op->stage_ = 1;
+            op->progress_ = 0.3f;
+        } else if (op->stage_ == 1) {
+            if (op->load_.errors.empty())
+                op->load_ = parse_scene_text(*assets_, build_[static_cast<std::size_t>(op->build_index_)], op->text_,
+                                             world_.types(), world_.layers());
+            op->text_.clear();
+            op->stage_ = 2;
+            op->progress_ = 0.9f;
+        }
+    }
+}
+
+void SceneManager::apply_pending() {
+    // A finished background load whose activation is allowed swaps in; the first one wins.
+    for (auto it = background_.begin(); it != background_.end(); ++it) {
+        AsyncLoad& op = **it;
+        if (op.stage_ < 2 || !op.allow_activation) continue;
+        auto keep = *it;
+        background_.erase(it);
+        op.done_ = true;
+        if (swap_in(op.build_index_, op.load_, nullptr)) {
+            op.progress_ = 1.0f;
+            pending_.reset();
+        } else {
+            op.failed_ = true;
+        }
+        return;
+    }
+    if (pending_) {
+        const int index = *pending_;
+        pending_.reset();
+        swap_in(index, read(index), nullptr);
+    }
+}
+
+}  // namespace lt

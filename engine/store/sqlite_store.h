@@ -1,0 +1,115 @@
+// Keeps a Store in one SQLite file: loads it at start, writes the changes back in atomic commits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/store/store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lt {
+
+// The file holds one table, kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER,
+// fval REAL), and its format version in PRAGMA user_version (kSqliteStoreVersion).
+//
+// An integer row (type 1) has its value in ival. A real row (type 2) has the float's IEEE-754
+// bits, read as a signed 32-bit integer, in ival, and the value itself in fval for anyone reading
+// the file by hand: SQLite turns -0.0 into 0 and NaN into NULL in a REAL column, so fval alone
+// would not give back what was saved. A real row whose ival is NULL reads fval instead.
+// Keys the game no longer knows are loaded and written back like any other.
+//
+// The file runs in WAL mode with synchronous=NORMAL: every flush is one transaction, so a process
+// killed at any moment leaves each key with either its old or its new value. (A power cut may
+// lose the last commits, never mix them.) The connection is used from one thread.
+class SqliteStore {
+public:
+    static constexpr int kSqliteStoreVersion = 1;
+    static constexpr int kRowInteger = 1;
+    static constexpr int kRowReal = 2;
+
+    // Opens the store file at `path` (creating it and its parent folders when missing) and loads
+    // every row into `into` with Store::load, so nothing loaded counts as changed.
+    //
+    // A file that is not a store of ours (not SQLite, truncated, failing PRAGMA quick_check, other
+    // tables, a newer version, a row it cannot read) is renamed to
+    // "<path>.damaged-YYYYMMDD-HHMMSS" in local time ("-2", "-3"... appended when that name is
+    // taken), with its -wal, -shm and -journal files, one warning naming both paths goes to `log`,
+    // and a fresh empty store is made at `path`. Nothing is loaded from such a file. A 0-byte file
+    // is an empty SQLite database to SQLite and a fresh store here: it is kept and set up in place.
+    //
+    // Returns nullopt when the store cannot be used at all: the folder cannot be created or
+    // written, `path` is a folder, another process holds the file locked, the disk fails, or a
+    // damaged file cannot be moved aside. Then `*error` (when not null) gets one line naming the
+    // path and the reason from the OS or SQLite; it is not logged, the caller reports it. Nothing
+    // has been written to the file or loaded into `into` by then.
+    //
+    // ":memory:" opens a private SQLite database in memory: no file is made, flushes succeed and
+    // are lost when the object goes away.
+    static std::optional<SqliteStore> open(const std::string& path, Store& into, Log& log,
+                                           std::string* error);
+
+    SqliteStore(SqliteStore&& other) noexcept;
+    SqliteStore& operator=(SqliteStore&& other) noexcept;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+    // Closes the file without writing: flush first to keep pending changes.
+    ~SqliteStore();
+
+    // Writes the changes taken from `store` in one transaction: all rows deleted first when the
+    // store was cleared, then each changed key inserted or replaced. Returns true when there was
+    // nothing to write or the commit succeeded. On failure the transaction is rolled back, the
+    // changes are handed back to `store` for the next flush, and a warning goes to the log once
+    // per kind of failure (not on every retry).
+    bool flush(Store& store);
+
+    const std::string& path() const { return path_; }
+    // Where a damaged file found at open was moved; empty when none was.
+    const std::string& damaged_path() const { return damaged_path_; }
+
+private:
+    SqliteStore(sqlite3* db, std::string path, Log& log);
+    void close() noexcept;
+    bool prepare_statements(std::string* error);
+    bool write(const StoreChanges& changes);
+    void report_failure(int code, const char* step);
+
+    sqlite3* db_ = nullptr;
+    Log* log_ = nullptr;
+    std::string path_;
+    std::string damaged_path_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* delete_all_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+};
+
+// Flushes a store at most once per interval of real time, plus on demand (scene change, quit).
+// Holds references: the backend and the store must outlive it.
+class StoreFlusher {
+public:
+    static constexpr double kDefaultIntervalSeconds = 1.0;
+
+    StoreFlusher(SqliteStore& backend, Store& store, double interval_seconds = kDefaultIntervalSeconds)
+        : backend_(&backend), store_(&store), interval_(interval_seconds) {}
+
+    // Call every frame with a steady real-time clock in seconds. Writes when there are changes and
+    // the last attempt is at least one interval old; a failed write is retried an interval later,
+    // not every frame. The first tick with changes writes at once. Returns false only when it
+    // tried to write and failed.
+    bool tick(double now_seconds);
+    // Writes now, whatever the time since the last write.
+    bool flush_now();
+
+private:
+    SqliteStore* backend_;
+    Store* store_;
+    double interval_;
+    std::optional<double> last_attempt_;
+};
+
+}  // namespace lt

@@ -1,0 +1,484 @@
+// The SQLite store file: round trips, damaged files, folders it cannot use, failed writes.
+#include "engine/store/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <regex>
+
+#include "tests/engine/store/store_test_files.h"
+
+namespace lt {
+namespace {
+
+using store_test::read_bytes;
+using store_test::run_sql;
+using store_test::TempFolder;
+using store_test::write_bytes;
+namespace fs = std::filesystem;
+using Written = std::vector<std::pair<std::string, StoreValue>>;
+
+std::uint32_t bits_of(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+float float_of(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::size_t count_warnings_naming(const Log& log, const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : log.lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+class SqliteStoreTest : public testing::Test {
+protected:
+    // Opens the store file into `store`, failing the test when it cannot be opened.
+    std::optional<SqliteStore> open(Store& store) {
+        std::string error;
+        auto backend = SqliteStore::open(path_, store, log_, &error);
+        EXPECT_TRUE(backend.has_value()) << error;
+        return backend;
+    }
+
+    // A store saved and closed, to reopen or to damage.
+    void save(const std::function<void(Store&)>& fill) {
+        Store store;
+        auto backend = open(store);
+        ASSERT_TRUE(backend);
+        fill(store);
+        ASSERT_TRUE(backend->flush(store));
+    }
+
+    Store reopened() {
+        Store store;
+        open(store);
+        return store;
+    }
+
+    TempFolder folder_;
+    std::string path_ = folder_.file("progress.db");
+    Log log_;
+};
+
+TEST_F(SqliteStoreTest, IntsAndFloatsComeBackBitExact) {
+    const std::pair<const char*, std::int32_t> ints[] = {
+        {"i.zero", 0}, {"i.one", 1}, {"i.minus", -1}, {"i.min", INT32_MIN}, {"i.max", INT32_MAX}};
+    const std::pair<const char*, float> floats[] = {
+        {"f.zero", 0.0f},
+        {"f.negative_zero", -0.0f},
+        {"f.next_after_two", 2.0000002f},
+        {"f.smallest_denormal", std::numeric_limits<float>::denorm_min()},
+        {"f.largest_denormal", float_of(0x007fffffu)},
+        {"f.negative_denormal", -std::numeric_limits<float>::denorm_min()},
+        {"f.max", FLT_MAX},
+        {"f.lowest", -FLT_MAX},
+        {"f.infinity", std::numeric_limits<float>::infinity()},
+        {"f.nan_with_payload", float_of(0x7fc01234u)},
+        {"f.third", 1.0f / 3.0f},
+    };
+    save([&](Store& store) {
+        for (const auto& [key, value] : ints) store.set_int(key, value);
+        for (const auto& [key, value] : floats) store.set_float(key, value);
+        store.set_int("", 42);  // the empty key is a key like any other
+    });
+
+    Store store = reopened();
+    EXPECT_FALSE(store.has_changes()) << "loading must not count as changes";
+    EXPECT_EQ(store.size(), std::size(ints) + std::size(floats) + 1);
+    for (const auto& [key, value] : ints) EXPECT_EQ(store.get_int(key, 7), value) << key;
+    for (const auto& [key, value] : floats) {
+        auto found = store.find(key);
+        ASSERT_TRUE(found && found->type == StoreType::real) << key;
+        EXPECT_EQ(bits_of(found->f), bits_of(value)) << key;
+    }
+    EXPECT_EQ(store.get_int(""), 42);
+}
+
+TEST_F(SqliteStoreTest, LaterFlushesReplaceOnlyWhatChanged) {
+    save([](Store& store) {
+        store.set_int("coins", 10);
+        store.set_float("speed", 1.5f);
+    });
+    {
+        Store store;
+        auto backend = open(store);
+        ASSERT_TRUE(backend);
+        store.set_int("coins", 11);
+        store.set_int("speed", 3);  // the key changes type
+        store.set_int("level", 2);
+        ASSERT_TRUE(backend->flush(store));
+        store.set_int("coins", 12);
+        ASSERT_TRUE(backend->flush(store));
+    }
+    Store store = reopened();
+    Written expected{{"coins", StoreValue::of_int(12)}, {"level", StoreValue::of_int(2)}, {"speed", StoreValue::of_int(3)}};
+    EXPECT_EQ(store.sorted(), expected);
+}
+
+TEST_F(SqliteStoreTest, DeleteAllIsPersisted) {
+    save([](Store& store) {
+        store.set_int("a", 1);
+        store.set_int("b", 2);
+    });
+    save([](Store& store) {
+        ASSERT_EQ(store.size(), 2u);
+        store.delete_all();
+        store.set_int("c", 3);
+    });
+    EXPECT_EQ(reopened().sorted(), (Written{{"c", StoreValue::of_int(3)}}));
+
+    save([](Store& store) { store.delete_all(); });
+    EXPECT_EQ(reopened().size(), 0u);
+}
+
+// Keys a newer or older build wrote are carried along, not dropped.
+TEST_F(SqliteStoreTest, RowsOfUnknownKeysAreKept) {
+    save([](Store& store) { store.set_int("known", 1); });
+    run_sql(path_, "INSERT INTO kv VALUES('from.elsewhere', 1, 77, NULL)");
+    save([](Store& store) {
+        EXPECT_EQ(store.get_int("from.elsewhere"), 77);
+        store.set_int("known", 2);
+    });
+    Store store = reopened();
+    EXPECT_EQ(store.get_int("from.elsewhere"), 77);
+    EXPECT_EQ(store.get_int("known"), 2);
+}
+
+// Rows put in by hand with only fval (as sqlite3 users would) still read.
+TEST_F(SqliteStoreTest, RealRowWithoutBitsReadsItsFval) {
+    save([](Store&) {});
+    run_sql(path_, "INSERT INTO kv VALUES('speed', 2, NULL, 2.5); INSERT INTO kv VALUES('whole', 2, NULL, 3)");
+    Store store = reopened();
+    EXPECT_EQ(store.get_float("speed"), 2.5f);
+    EXPECT_EQ(store.get_float("whole"), 3.0f);
+}
+
+TEST_F(SqliteStoreTest, CreatesMissingParentFolders) {
+    path_ = folder_.file("a/b/c/progress.db");
+    save([](Store& store) { store.set_int("x", 1); });
+    EXPECT_EQ(reopened().get_int("x"), 1);
+}
+
+TEST_F(SqliteStoreTest, EmptyFileIsAFreshStore) {
+    write_bytes(path_, "");
+    save([](Store& store) {
+        EXPECT_EQ(store.size(), 0u);
+        store.set_int("x", 5);
+    });
+    EXPECT_EQ(reopened().get_int("x"), 5);
+    EXPECT_TRUE(log_.lines().empty());
+    EXPECT_EQ(folder_.names(), std::vector<std::string>{"progress.db"});
+}
+
+TEST_F(SqliteStoreTest, MemoryPathMakesNoFile) {
+    ASSERT_FALSE(fs::exists(":memory:"));
+    Store store;
+    std::string error;
+    auto backend = SqliteStore::open(":memory:", store, log_, &error);
+    ASSERT_TRUE(backend) << error;
+    store.set_int("x", 1);
+    EXPECT_TRUE(backend->flush(store));
+    EXPECT_FALSE(fs::exists(":memory:"));
+}
+
+// Another connection holding the write lock makes flushes fail, the way a busy or full disk would.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    ~WriteLock() { sqlite3_close(db_); }  // closing rolls the open transaction back
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(SqliteStoreTest, FailedFlushKeepsTheChangesForTheNextOne) {
+    save([](Store& store) {
+        store.set_int("old", 1);
+        store.set_int("coins", 1);
+    });
+    Store store;
+    auto backend = open(store);
+    ASSERT_TRUE(backend);
+    {
+        WriteLock lock(path_);
+        store.delete_all();
+        store.set_int("coins", 2);
+        EXPECT_FALSE(backend->flush(store));
+        EXPECT_TRUE(store.has_changes());
+        store.set_int("coins", 3);
+        store.set_float("speed", 0.5f);
+        EXPECT_FALSE(backend->flush(store));
+        EXPECT_EQ(count_warnings_naming(log_, path_), 1u) << "one line per kind of failure, not per retry";
+    }
+    EXPECT_TRUE(backend->flush(store));
+    EXPECT_FALSE(store.has_changes());
+    backend.reset();
+
+    Written expected{{"coins", StoreValue::of_int(3)}, {"speed", StoreValue::of_float(0.5f)}};
+    EXPECT_EQ(reopened().sorted(), expected);
+}
+
+TEST_F(SqliteStoreTest, FlusherWritesAtMostOncePerInterval) {
+    Store store;
+    auto backend = open(store);
+    ASSERT_TRUE(backend);
+    StoreFlusher flusher(*backend, store, 1.0);
+
+    store.set_int("x", 1);
+    EXPECT_TRUE(flusher.tick(100.0));
+    EXPECT_FALSE(store.has_changes()) << "the first change is written at once";
+
+    store.set_int("x", 2);
+    flusher.tick(100.4);
+    flusher.tick(100.9);
+    EXPECT_TRUE(store.has_changes()) << "written again within the interval";
+    flusher.tick(101.0);
+    EXPECT_FALSE(store.has_changes());
+
+    store.set_int("x", 3);
+    flusher.tick(50.0);  // the clock went back: write rather than wait for it to catch up
+    EXPECT_FALSE(store.has_changes());
+
+    store.set_int("x", 4);
+    EXPECT_TRUE(flusher.flush_now());
+    EXPECT_FALSE(store.has_changes());
+    backend.reset();
+    EXPECT_EQ(reopened().get_int("x"), 4);
+}
+
+TEST_F(SqliteStoreTest, FlusherRetriesAFailedWriteAnIntervalLater) {
+    Store store;
+    auto backend = open(store);
+    ASSERT_TRUE(backend);
+    StoreFlusher flusher(*backend, store, 1.0);
+    store.set_int("x", 1);
+    {
+        WriteLock lock(path_);
+        EXPECT_FALSE(flusher.tick(10.0));
+    }
+    EXPECT_TRUE(flusher.tick(10.5)) << "no retry on the next frames";
+    EXPECT_TRUE(store.has_changes());
+    EXPECT_TRUE(flusher.tick(11.0));
+    EXPECT_FALSE(store.has_changes());
+}
+
+// Files that are not a store of ours. Each is made at the store's path before the open.
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+void make_store_with_rows(const std::string& path, int rows) {
+    Log log;
+    Store store;
+    auto backend = SqliteStore::open(path, store, log, nullptr);
+    ASSERT_TRUE(backend);
+    for (int i = 0; i < rows; ++i) store.set_int("some.rather.long.key.number." + std::to_string(i), i);
+    ASSERT_TRUE(backend->flush(store));
+}
+
+std::string garbage(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+const DamageCase kDamageCases[] = {
+    {"Garbage", [](const std::string& path) { write_bytes(path, garbage(10000)); }},
+    {"ShortGarbage", [](const std::string& path) { write_bytes(path, "not a store\n"); }},
+    {"GarbageWithJournalFiles",
+     [](const std::string& path) {
+         write_bytes(path, garbage(8192));
+         write_bytes(path + "-wal", "stale wal");
+         write_bytes(path + "-journal", "stale journal");
+     }},
+    {"TruncatedStore",
+     [](const std::string& path) {
+         make_store_with_rows(path, 400);
+         fs::resize_file(path, fs::file_size(path) / 2);
+     }},
+    {"TruncatedHeader",
+     [](const std::string& path) {
+         make_store_with_rows(path, 10);
+         fs::resize_file(path, 60);
+     }},
+    {"OverwrittenPage",
+     [](const std::string& path) {
+         make_store_with_rows(path, 400);
+         std::string bytes = read_bytes(path);
+         ASSERT_GT(bytes.size(), 3u * 4096u);
+         bytes.replace(2 * 4096, 4096, garbage(4096));
+         write_bytes(path, bytes);
+     }},
+    {"OtherProgramsDatabase",
+     [](const std::string& path) { run_sql(path, "CREATE TABLE scores(name TEXT, points INTEGER)"); }},
+    {"KvTableWithOtherColumns",
+     [](const std::string& path) { run_sql(path, "CREATE TABLE kv(key TEXT, value BLOB); PRAGMA user_version=1"); }},
+    {"VersionWithoutTable", [](const std::string& path) { run_sql(path, "PRAGMA user_version=1"); }},
+    {"NewerVersion",
+     [](const std::string& path) {
+         make_store_with_rows(path, 3);
+         run_sql(path, "PRAGMA user_version=2");
+     }},
+    {"RowOfUnknownType",
+     [](const std::string& path) {
+         make_store_with_rows(path, 3);
+         run_sql(path, "INSERT INTO kv VALUES('odd', 9, 1, NULL)");
+     }},
+    {"RowOfUnknownTypeInTheWal",
+     [](const std::string& path) {
+         make_store_with_rows(path, 3);
+         run_sql(path, "INSERT INTO kv VALUES('odd', 9, 1, NULL)", store_test::WalOnClose::keep);
+         ASSERT_TRUE(fs::exists(path + "-wal"));
+     }},
+    {"IntRowBeyond32Bits",
+     [](const std::string& path) {
+         make_store_with_rows(path, 3);
+         run_sql(path, "INSERT INTO kv VALUES('big', 1, 1099511627776, NULL)");
+     }},
+    {"RealRowWithoutValue",
+     [](const std::string& path) {
+         make_store_with_rows(path, 3);
+         run_sql(path, "INSERT INTO kv VALUES('empty', 2, NULL, NULL)");
+     }},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStoreFile : public SqliteStoreTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStoreFile, IsMovedAsideAndAFreshStoreStarts) {
+    GetParam().make(path_);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::string original = read_bytes(path_);
+    std::vector<std::pair<std::string, std::string>> siblings;
+    for (std::string suffix : {"-wal", "-shm", "-journal"}) {
+        if (fs::exists(path_ + suffix)) siblings.emplace_back(suffix, read_bytes(path_ + suffix));
+    }
+
+    {
+        Store store;
+        auto backend = open(store);
+        ASSERT_TRUE(backend);
+        EXPECT_EQ(store.size(), 0u) << "nothing is loaded from a damaged file";
+
+        const std::string aside = backend->damaged_path();
+        ASSERT_FALSE(aside.empty());
+        const std::string prefix = path_ + ".damaged-";
+        ASSERT_EQ(aside.compare(0, prefix.size(), prefix), 0) << aside;
+        EXPECT_TRUE(std::regex_match(aside.substr(prefix.size()), std::regex(R"(\d{8}-\d{6})"))) << aside;
+        EXPECT_TRUE(read_bytes(aside) == original) << "the damaged file is kept as it was";
+        for (const auto& [suffix, bytes] : siblings) {
+            // The -shm only indexes the -wal and every reader rewrites it: only its place matters.
+            if (suffix == "-shm") {
+                EXPECT_TRUE(fs::exists(aside + suffix));
+            } else {
+                EXPECT_TRUE(read_bytes(aside + suffix) == bytes) << suffix << " is kept as it was";
+            }
+        }
+
+        ASSERT_EQ(log_.lines().size(), 1u);
+        const std::string& line = log_.lines().front();
+        EXPECT_NE(line.find(path_ + "'"), std::string::npos) << line;
+        EXPECT_NE(line.find(aside), std::string::npos) << line;
+
+        store.set_int("after", 1);
+        EXPECT_TRUE(backend->flush(store));
+    }
+    log_.clear();
+    EXPECT_EQ(reopened().sorted(), (Written{{"after", StoreValue::of_int(1)}}));
+    EXPECT_TRUE(log_.lines().empty()) << "the fresh store is not damaged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreFile, testing::ValuesIn(kDamageCases),
+                         [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteStoreTest, SecondDamagedFileDoesNotReplaceTheFirst) {
+    std::string first_aside;
+    write_bytes(path_, "first damaged file");
+    {
+        Store store;
+        auto backend = open(store);
+        ASSERT_TRUE(backend);
+        first_aside = backend->damaged_path();
+    }
+    write_bytes(path_, "second damaged file");
+    Store store;
+    auto backend = open(store);
+    ASSERT_TRUE(backend);
+    std::string second_aside = backend->damaged_path();
+    EXPECT_NE(second_aside, first_aside);
+    EXPECT_EQ(read_bytes(first_aside), "first damaged file");
+    EXPECT_EQ(read_bytes(second_aside), "second damaged file");
+}
+
+// Places the store cannot live: open fails, says where and why, and leaves nothing behind.
+struct UnusablePath {
+    const char* name;
+    const char* relative;  // under the test folder, which holds a regular file "file" and a folder "dir"
+};
+
+class UnusableStorePath : public testing::TestWithParam<UnusablePath> {};
+
+TEST_P(UnusableStorePath, FailsNamingThePath) {
+    TempFolder folder;
+    write_bytes(folder.file("file"), "a regular file");
+    fs::create_directory(folder.file("dir"));
+    const std::string path = folder.file(GetParam().relative);
+
+    Log log;
+    Store store;
+    std::string error;
+    auto backend = SqliteStore::open(path, store, log, &error);
+    EXPECT_FALSE(backend.has_value());
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("': "), std::string::npos) << "the reason follows the path: " << error;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "file"}));
+    EXPECT_EQ(read_bytes(folder.file("file")), "a regular file");
+    EXPECT_TRUE(fs::is_directory(folder.file("dir")));
+    EXPECT_TRUE(fs::is_empty(folder.file("dir")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnusableStorePath,
+                         testing::Values(UnusablePath{"ParentIsAFile", "file/progress.db"},
+                                         UnusablePath{"AncestorIsAFile", "file/a/b/progress.db"},
+                                         UnusablePath{"PathIsAFolder", "dir"}),
+                         [](const testing::TestParamInfo<UnusablePath>& info) { return std::string(info.param.name); });
+
+TEST(UnusableStoreFolder, ReadOnlyFolderFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempFolder folder;
+    const std::string locked = folder.file("locked");
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    Log log;
+    Store store;
+    std::string error;
+    EXPECT_FALSE(SqliteStore::open(locked + "/progress.db", store, log, &error).has_value());
+    EXPECT_NE(error.find(locked), std::string::npos) << error;
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace lt
