@@ -10,7 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <regex>
 
 #include "tests/engine/store/store_test_files.h"
 
@@ -34,6 +33,15 @@ float float_of(std::uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+// YYYYMMDD-HHMMSS
+bool is_stamp(const std::string& s) {
+    if (s.size() != 15 || s[8] != '-') return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i != 8 && (s[i] < '0' || s[i] > '9')) return false;
+    }
+    return true;
 }
 
 std::size_t count_warnings_naming(const Log& log, const std::string& text) {
@@ -387,7 +395,7 @@ TEST_P(DamagedStoreFile, IsMovedAsideAndAFreshStoreStarts) {
         ASSERT_FALSE(aside.empty());
         const std::string prefix = path_ + ".damaged-";
         ASSERT_EQ(aside.compare(0, prefix.size(), prefix), 0) << aside;
-        EXPECT_TRUE(std::regex_match(aside.substr(prefix.size()), std::regex(R"(\d{8}-\d{6})"))) << aside;
+        EXPECT_TRUE(is_stamp(aside.substr(prefix.size()))) << aside;
         EXPECT_TRUE(read_bytes(aside) == original) << "the damaged file is kept as it was";
         for (const auto& [suffix, bytes] : siblings) {
             // The -shm only indexes the -wal and every reader rewrites it: only its place matters.

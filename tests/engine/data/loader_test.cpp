@@ -1,0 +1,278 @@
+// Scene data: what loads, what every kind of mistake reports, and how scenes swap.
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_world.h"
+
+namespace lt::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+enum class Mood { Calm = 0, Busy = 1 };
+
+struct Menu : Component {
+    std::vector<ObjectRef> Menus;
+    Ref<Recorder> recorder;
+    TemplateRef CarPrefab;
+    Color tint;
+    Mood mood = Mood::Calm;
+    LayerMask mask;
+    vec3 offset{0.0f};
+    std::string label;
+    float speed = 0.0f;
+    bool open = false;
+    void addCar() { log().info("addCar"); }
+};
+
+struct LoaderWorld : TestWorld {
+    TempDir dir;
+    LoaderWorld() {
+        world->types().add_enum<Mood>("Mood", {{"Calm", 0}, {"Busy", 1}});
+        world->types()
+            .add<Menu>("Menu")
+            .field("Menus", &Menu::Menus)
+            .size(2)
+            .field("recorder", &Menu::recorder)
+            .field("CarPrefab", &Menu::CarPrefab)
+            .field("tint", &Menu::tint)
+            .field("mood", &Menu::mood)
+            .field("mask", &Menu::mask)
+            .field("offset", &Menu::offset)
+            .field("label", &Menu::label)
+            .field("speed", &Menu::speed)
+            .field("open", &Menu::open)
+            .method("addCar", &Menu::addCar);
+        world->scenes().set_assets(std::make_shared<Assets>(dir.str()));
+    }
+    SceneLoad parse(const std::string& text) {
+        return parse_scene_text(Assets(dir.str()), "scenes/test.json", text, world->types(), world->layers());
+    }
+};
+
+const char* kGoodTemplate = R"({"name": "Car", "tag": "Car01",
+  "components": [{"type": "Recorder", "target": "Wheel", "value": 3, "log_updates": false},
+                 {"type": "Menu", "Menus": [".", "Wheel"], "CarPrefab": "Car"}],
+  "children": [{"name": "Wheel", "position": [0, 0.5, 1]}]})";
+
+TEST(Loader, BuildsObjectsFieldsReferencesAndTemplates) {
+    LoaderWorld t;
+    t.dir.write("scenes/templates/Car.json", kGoodTemplate);
+    auto load = t.parse(R"({"scene": "demo", "objects": [
+      {"name": "Canvas", "layer": "UI", "children": [
+        {"name": "BottomBar", "children": [{"name": "addCar", "active": false}]}]},
+      {"name": "Manager", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "Recorder", "log_updates": false},
+                      {"type": "Menu", "Menus": ["Canvas/BottomBar/addCar", "Garage/Wheel"],
+                       "recorder": "Manager", "CarPrefab": "Car", "tint": "#ff000080", "mood": "Busy",
+                       "mask": ["UI", "Default"], "offset": [1, 2, 3], "label": "hi", "speed": 0.1,
+                       "open": true}]},
+      {"template": "Car", "name": "Garage", "position": [5, 0, 0]}
+    ]})");
+    ASSERT_TRUE(load.data) << (load.errors.empty() ? "" : load.errors.front());
+    auto scene = instantiate_scene(*t.world, *load.data, 1);
+    t.world->set_active_scene(std::move(scene));
+    go_live(*t.world, *t.world->active_scene());
+
+    Object* manager = t.world->find("Manager");
+    ASSERT_NE(manager, nullptr);
+    auto* m = manager->get_component<Menu>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Menus.size(), 2u);
+    EXPECT_EQ(m->Menus[0].get(), t.world->find_path("Canvas/BottomBar/addCar"));
+    EXPECT_EQ(m->Menus[1].get(), t.world->find_path("Garage/Wheel"));
+    EXPECT_EQ(m->recorder.get(), manager->get_component<Recorder>());
+    ASSERT_TRUE(m->CarPrefab);
+    EXPECT_TRUE(m->CarPrefab.get()->is_template());
+    EXPECT_EQ(m->tint, (Color{1, 0, 0, 128.0f / 255.0f}));
+    EXPECT_EQ(m->mood, Mood::Busy);
+    EXPECT_TRUE(m->mask.contains(LayerTable::kUI));
+    EXPECT_TRUE(m->mask.contains(LayerTable::kDefault));
+    EXPECT_EQ(m->label, "hi");
+    EXPECT_FLOAT_EQ(m->speed, 0.1f);
+    EXPECT_TRUE(m->open);
+    EXPECT_EQ(t.world->find_path("Canvas")->layer(), LayerTable::kUI);
+    EXPECT_FALSE(t.world->find_path("Canvas/BottomBar/addCar")->active_self());
+
+    // The instance of the template resolves its own references inside itself.
+    Object* garage = t.world->find("Garage");
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(garage->compare_tag("Car01"));
+    auto* gm = garage->get_component<Menu>();
+    EXPECT_EQ(gm->Menus[0].get(), garage);
+    EXPECT_EQ(gm->Menus[1].get(), garage->transform().child(0));
+    EXPECT_EQ(garage->get_component<Recorder>()->target.get(), garage->transform().child(0));
+    EXPECT_EQ(gm->CarPrefab.get(), m->CarPrefab.get());
+
+    // A spawned copy of the template remaps its inside references to itself.
+    Object* copy = t.world->spawn(m->CarPrefab.get(), vec3(0), identity_rotation());
+    EXPECT_EQ(copy->get_component<Recorder>()->target.get(), copy->transform().child(0));
+    EXPECT_EQ(copy->get_component<Menu>()->Menus[0].get(), copy);
+
+    // Operations are callable by name.
+    const MethodInfo* op = m->type().method("addCar");
+    ASSERT_NE(op, nullptr);
+    op->call(*m);
+    EXPECT_TRUE(t.world->log().contains("addCar"));
+}
+
+struct ErrorCase {
+    const char* what;
+    const char* scene;
+    const char* message;  // a part of one error line
+};
+
+class LoaderErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LoaderErrors, NameFileObjectComponentFieldAndWhatWasExpected) {
+    LoaderWorld t;
+    t.dir.write("scenes/templates/Car.json", kGoodTemplate);
+    t.dir.write("scenes/templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
+    t.dir.write("scenes/templates/Broken.json", "{\"name\": \"Broken\",\n \"tag\": }");
+    const ErrorCase& c = GetParam();
+    auto load = t.parse(c.scene);
+    EXPECT_FALSE(load.data) << c.what;
+    std::string all;
+    for (const auto& e : load.errors) all += e + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ": got\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoaderErrors,
+    testing::Values(
+        ErrorCase{"malformed JSON", "{\"scene\": \"x\",\n  \"objects\": [\n    {\"name\": }\n]}",
+                  "scenes/test.json:3:14: malformed JSON"},
+        ErrorCase{"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                  "scenes/test.json: A: Nope: unknown component type"},
+        ErrorCase{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "vlaue": 1}]}]})",
+                  "scenes/test.json: A: Recorder.vlaue: unknown field"},
+        ErrorCase{"wrong kind", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "value": "x"}]}]})",
+                  "scenes/test.json: A: Recorder.value: expected an integer, found \"x\""},
+        ErrorCase{"integer too big", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "value": 3000000000}]}]})",
+                  "Recorder.value: expected a 32-bit integer"},
+        ErrorCase{"dangling reference",
+                  R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "target": "A/C"}]}]}]})",
+                  "scenes/test.json: A/B: Recorder.target: no object at path \"A/C\""},
+        ErrorCase{"component reference to an object without it",
+                  R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Recorder", "peer": "A"}]}]})",
+                  "B: Recorder.peer: object \"A\" has no Recorder component"},
+        ErrorCase{"wrong array size",
+                  R"({"objects": [{"name": "A"}, {"name": "M", "components": [{"type": "Menu", "Menus": ["A"]}]}]})",
+                  "M: Menu.Menus: expected an array of 2 of an object path or null, found 1 elements"},
+        ErrorCase{"missing fixed-size array", R"({"objects": [{"name": "M", "components": [{"type": "Menu"}]}]})",
+                  "M: Menu.Menus: missing"},
+        ErrorCase{"bad element", R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, 4]}]}]})",
+                  "M: Menu.Menus: element 1: expected an object path or null, found 4"},
+        ErrorCase{"unknown enum name",
+                  R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "mood": "Angry"}]}]})",
+                  "M: Menu.mood: expected one of Calm, Busy, found \"Angry\""},
+        ErrorCase{"bad colour",
+                  R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "tint": "red"}]}]})",
+                  "M: Menu.tint: expected a colour"},
+        ErrorCase{"missing template",
+                  R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "CarPrefab": "Nope"}]}]})",
+                  "template \"Nope\" not found"},
+        ErrorCase{"template id leaving the folder",
+                  R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "CarPrefab": "../../etc/passwd"}]}]})",
+                  "is not a plain name"},
+        ErrorCase{"template containing itself", R"({"objects": [{"template": "Loop"}]})",
+                  "template \"Loop\" contains an instance of itself"},
+        ErrorCase{"malformed template", R"({"objects": [{"template": "Broken"}]})",
+                  "scenes/templates/Broken.json:2:9: malformed JSON"},
+        ErrorCase{"object without a name", R"({"objects": [{"tag": "X"}]})", "object 0: name: missing"},
+        ErrorCase{"name with a slash", R"({"objects": [{"name": "A/B"}]})", "must not contain '/'"},
+        ErrorCase{"misspelt object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
+                  "A: unknown key \"positon\""},
+        ErrorCase{"bad vector", R"({"objects": [{"name": "A", "position": [0, 0]}]})",
+                  "A: position: expected [x, y, z], found an array of 2"},
+        ErrorCase{"not a scene", R"([1, 2])", "expected {\"scene\""}));
+
+TEST(Loader, RequiredReferenceMustBeSet) {
+    LoaderWorld t;
+    struct Needs : Component {
+        ObjectRef holdPoint;
+    };
+    t.world->types().add<Needs>("Needs").field("holdPoint", &Needs::holdPoint).required();
+    auto missing = t.parse(R"({"objects": [{"name": "A", "components": [{"type": "Needs"}]}]})");
+    ASSERT_FALSE(missing.errors.empty());
+    EXPECT_NE(missing.errors[0].find("A: Needs.holdPoint: missing"), std::string::npos) << missing.errors[0];
+    auto null = t.parse(R"({"objects": [{"name": "A", "components": [{"type": "Needs", "holdPoint": null}]}]})");
+    ASSERT_FALSE(null.errors.empty());
+    EXPECT_NE(null.errors[0].find("a reference is required"), std::string::npos);
+}
+
+TEST(Loader, ReportsEveryErrorNotJustTheFirst) {
+    LoaderWorld t;
+    auto load = t.parse(R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]},
+                                        {"name": "B", "components": [{"type": "Recorder", "value": true}]}]})");
+    EXPECT_EQ(load.errors.size(), 2u);
+}
+
+// --- Scene swaps ------------------------------------------------------------------------------
+
+struct SwapWorld : LoaderWorld {
+    SwapWorld() {
+        dir.write("scenes/zero.json", R"({"scene": "zero", "objects": [{"name": "Z", "components": [{"type": "Recorder", "log_updates": false}]}]})");
+        dir.write("scenes/one.json", R"({"scene": "one", "objects": [{"name": "O", "components": [{"type": "Recorder", "log_updates": false}]}]})");
+        dir.write("scenes/bad.json", R"({"scene": "bad", "objects": [{"name": "B", "components": [{"type": "Nope"}]}]})");
+        world->scenes().set_build({"scenes/zero.json", "scenes/one.json", "scenes/bad.json"});
+    }
+};
+
+TEST(Scenes, SynchronousLoadReplacesTheSceneBeforeTheNextFrame) {
+    SwapWorld t;
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    t.step();
+    t.take_log();
+    t.world->scenes().load(1);
+    EXPECT_EQ(t.world->active_scene()->name, "zero") << "the swap waits for the end of the frame";
+    t.step();
+    EXPECT_EQ(t.world->active_scene()->name, "one");
+    EXPECT_EQ(t.take_log(), (Lines{"Z.destroy", "O.create"}));
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"O.start"}));
+    t.world->scenes().reload();
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"O.destroy", "O.create"}));
+    EXPECT_EQ(t.world->scenes().active_build_index(), 1);
+}
+
+TEST(Scenes, AnIndexWithNoSceneOrAFailingSceneLeavesTheCurrentOne) {
+    SwapWorld t;
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    t.take_log();
+    t.world->scenes().load(7);
+    t.step();
+    EXPECT_EQ(t.world->active_scene()->name, "zero");
+    auto log = t.take_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("build index 7"), std::string::npos) << log[0];
+    t.world->scenes().load(2);
+    t.step();
+    EXPECT_EQ(t.world->active_scene()->name, "zero");
+    EXPECT_TRUE(t.world->log().contains("scenes/bad.json: B: Nope: unknown component type"));
+    EXPECT_NE(t.world->find("Z"), nullptr);
+}
+
+TEST(Scenes, BackgroundLoadReportsProgressAndWaitsForActivation) {
+    SwapWorld t;
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    auto op = t.world->scenes().load_async(1);
+    op->allow_activation = false;
+    std::vector<float> progress;
+    for (int i = 0; i < 4; ++i) {
+        t.step();
+        progress.push_back(op->progress());
+    }
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.9f, 0.9f, 0.9f}));
+    EXPECT_FALSE(op->is_done());
+    EXPECT_EQ(t.world->active_scene()->name, "zero");
+    op->allow_activation = true;
+    t.step();
+    EXPECT_TRUE(op->is_done());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(t.world->active_scene()->name, "one");
+}
+
+}  // namespace
+}  // namespace lt::test
