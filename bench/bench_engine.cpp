@@ -143,9 +143,7 @@ void BM_SpawnDestroyTemplate(benchmark::State& state) {
         s.world.step(kFrame);
     }
     if (s.world.object_count() != 10) state.SkipWithError("copies left behind after the frame");
-    state.SetItemsProcessed(state.iterations() * per_frame);
-    state.counters["spawns_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * per_frame), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * per_frame);  // items_per_second: hierarchies spawned and destroyed
 }
 BENCHMARK(BM_SpawnDestroyTemplate)->ArgName("per_frame")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include "engine/run/scene_manager.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
+#include "engine/register_engine.h"
 #include "game/register_game.h"
 
 namespace lt {
@@ -292,6 +293,8 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     World world(store);
     for (const auto& line : log.lines()) world.log().info(line);
     if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
+    register_engine_types(world.types());
+    install_engine_systems(world);
     game::register_game_types(world.types());
     world.random().reseed(o.seed);
     world.input().set_screen_size(o.screen);

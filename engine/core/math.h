@@ -32,3 +32,14 @@ struct Color {
 };
 
 }  // namespace lt
+
+namespace lt {
+
+// A ray: origin and unit direction.
+struct Ray {
+    vec3 origin{0.0f};
+    vec3 direction{0.0f, 0.0f, 1.0f};
+    vec3 at(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace lt

@@ -247,9 +247,9 @@ Attempt try_open(const std::string& path, Connection& conn, Rows& rows) {
 
     std::int64_t version = 0;
     if (Attempt a = query_int(db, "PRAGMA user_version", version); a.outcome != Outcome::ok) return a;
-    if (version > SqliteStore::kSqliteStoreVersion) {
+    if (version > SqliteStore::kFormatVersion) {
         return {Outcome::damaged, "format version " + std::to_string(version) + " is newer than this game's " +
-                                      std::to_string(SqliteStore::kSqliteStoreVersion)};
+                                      std::to_string(SqliteStore::kFormatVersion)};
     }
     if (version < 0) return {Outcome::damaged, "format version " + std::to_string(version)};
     if (Attempt a = quick_check(db); a.outcome != Outcome::ok) return a;
@@ -268,7 +268,7 @@ Attempt try_open(const std::string& path, Connection& conn, Rows& rows) {
     if (Attempt a = run(db, "PRAGMA synchronous=NORMAL"); a.outcome != Outcome::ok) return a;
     if (fresh) {
         std::string setup = std::string("BEGIN IMMEDIATE;") + kCreateTable + ";PRAGMA user_version=" +
-                            std::to_string(SqliteStore::kSqliteStoreVersion) + ";COMMIT;";
+                            std::to_string(SqliteStore::kFormatVersion) + ";COMMIT;";
         if (Attempt a = run(db, setup.c_str()); a.outcome != Outcome::ok) {
             run(db, "ROLLBACK");
             return a;

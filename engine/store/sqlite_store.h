@@ -14,7 +14,7 @@ struct sqlite3_stmt;
 namespace lt {
 
 // The file holds one table, kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER,
-// fval REAL), and its format version in PRAGMA user_version (kSqliteStoreVersion).
+// fval REAL), and its format version in PRAGMA user_version (kFormatVersion).
 //
 // An integer row (type 1) has its value in ival. A real row (type 2) has the float's IEEE-754
 // bits, read as a signed 32-bit integer, in ival, and the value itself in fval for anyone reading
@@ -27,7 +27,7 @@ namespace lt {
 // lose the last commits, never mix them.) The connection is used from one thread.
 class SqliteStore {
 public:
-    static constexpr int kSqliteStoreVersion = 1;
+    static constexpr int kFormatVersion = 1;
     static constexpr int kRowInteger = 1;
     static constexpr int kRowReal = 2;
 
@@ -44,8 +44,8 @@ public:
     // Returns nullopt when the store cannot be used at all: the folder cannot be created or
     // written, `path` is a folder, another process holds the file locked, the disk fails, or a
     // damaged file cannot be moved aside. Then `*error` (when not null) gets one line naming the
-    // path and the reason from the OS or SQLite; it is not logged, the caller reports it. Nothing
-    // has been written to the file or loaded into `into` by then.
+    // path and the reason from the OS or SQLite; it is not logged, the caller reports it. By then
+    // nothing is loaded into `into` and no store data is written (at most an empty file exists).
     //
     // ":memory:" opens a private SQLite database in memory: no file is made, flushes succeed and
     // are lost when the object goes away.

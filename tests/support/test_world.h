@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "engine/register_engine.h"
 
 namespace lt::test {
 
@@ -32,7 +33,12 @@ struct TestWorld {
     std::unique_ptr<World> world;
     static constexpr float kDt = 1.0f / 60.0f;
 
-    TestWorld() : world(std::make_unique<World>(store)) {
+    // With engine_services, the engine's own types and frame services are installed as in the game.
+    explicit TestWorld(bool engine_services = false) : world(std::make_unique<World>(store)) {
+        if (engine_services) {
+            register_engine_types(world->types());
+            install_engine_systems(*world);
+        }
         world->types()
             .add<Recorder>("Recorder")
             .field("target", &Recorder::target)
