@@ -493,6 +493,18 @@ Component* World::find_first(const TypeInfo& type) {
     return best;
 }
 
+std::vector<Component*> World::find_all(const TypeInfo& type) {
+    std::vector<Component*> out;
+    for (const TypeInfo* t : derived_types(type)) {
+        auto it = by_type_.find(t);
+        if (it == by_type_.end()) continue;
+        for (Component* c : it->second)
+            if (c->object_->active_in_hierarchy_) out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+    return out;
+}
+
 std::vector<Object*> World::find_with_tag(std::string_view tag) const {
     std::vector<Object*> out;
     auto id = tags_.find(tag);

@@ -102,6 +102,14 @@ public:
         return static_cast<T*>(find_first(types_.of<T>()));
     }
     Component* find_first(const TypeInfo& type);
+    // Every component of type T (or derived) whose object is active, in creation order.
+    template <class T>
+    std::vector<T*> find_all() {
+        std::vector<T*> out;
+        for (Component* c : find_all(types_.of<T>())) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    std::vector<Component*> find_all(const TypeInfo& type);
     // Every active object with the tag, in creation order, from the tag's index.
     std::vector<Object*> find_with_tag(std::string_view tag) const;
     std::size_t count_with_tag(std::string_view tag) const;

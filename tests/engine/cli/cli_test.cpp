@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScreenWithoutHeight", with(kMem, {"--screen", "10"}), 2, {"--screen", "'10'"}},
         BadCase{"Screenshot", with(kMem, {"--screenshot", "$T/frame.png"}), 2, {"--screenshot", "not available yet"}},
         BadCase{"MalformedInput", with(kMem, {"--data", "$F/town", "--input", "$F/input/malformed.json"}), 2,
-                {"malformed.json:4:1", "malformed JSON"}},
+                {"malformed.json:4:1: malformed JSON"}},
         BadCase{"InputWithPress", with(kMem, {"--data", "$F/town", "--input", "$F/input/press.json"}), 2,
                 {"\"press\"", "not available yet"}},
         // Scene data: 3.
