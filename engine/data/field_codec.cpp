@@ -58,6 +58,7 @@ std::string kind_text(FieldKind kind, const FieldInfo& f) {
         case FieldKind::object: return "an object path or null";
         case FieldKind::component: return "the path of an object with a component of the field's type, or null";
         case FieldKind::template_ref: return "a template id or null";
+        case FieldKind::call: return "{\"target\": <object path>, \"method\": <operation>} or null";
     }
     return "a value";
 }
@@ -142,6 +143,13 @@ std::optional<std::string> check_scalar(FieldKind kind, const json& v, const Fie
             if (v.is_null()) return f.required ? std::optional<std::string>("a template is required, found null") : std::nullopt;
             if (!v.is_string()) return fail();
             return c.template_ref(v.get<std::string>());
+        case FieldKind::call: {
+            if (v.is_null()) return std::nullopt;
+            if (!v.is_object() || v.size() != 2 || !v.contains("target") || !v["target"].is_string() ||
+                !v.contains("method") || !v["method"].is_string())
+                return fail();
+            return c.call(v["target"].get<std::string>(), v["method"].get<std::string>());
+        }
     }
     return fail();
 }

@@ -29,7 +29,15 @@ struct StringViewHash {
 
 enum class FieldKind {
     integer, real, boolean, string, vec2, vec3, vec4, rotation, color,
-    enumeration, layer_mask, object, component, template_ref
+    enumeration, layer_mask, object, component, template_ref, call
+};
+
+// A no-argument operation of a component on the target object, named as registered
+// (`{"target": "GameManager", "method": "addCar"}` in scene data): what a button calls.
+struct Call {
+    ObjectRef target;
+    std::string method;
+    friend bool operator==(const Call& a, const Call& b) { return a.target == b.target && a.method == b.method; }
 };
 
 struct EnumInfo {
@@ -56,6 +64,8 @@ public:
     virtual std::optional<std::string> object(std::string_view path, const FieldInfo& field) = 0;
     virtual std::optional<std::string> template_ref(std::string_view id) = 0;
     virtual bool layer(std::string_view name) = 0;
+    // The object at the path has a component with that registered operation.
+    virtual std::optional<std::string> call(std::string_view path, std::string_view method) = 0;
 };
 
 // Reading validated data into a component.
@@ -188,6 +198,26 @@ struct Codec<TemplateRef> {
 };
 
 Object* component_object(const Component* c);
+
+template <>
+struct Codec<Call> {
+    static constexpr FieldKind kind = FieldKind::call;
+    static constexpr bool is_array = false;
+    static void read(Call& out, const json& v, const FieldInfo&, FieldReader& r) {
+        out = Call{};
+        if (v.is_null()) return;
+        out.target = r.object(v["target"].get<std::string>());
+        out.method = v["method"].get<std::string>();
+    }
+    static json write(const Call& value, const FieldInfo&, FieldWriter& w) {
+        if (value.method.empty()) return nullptr;
+        return json{{"target", w.object(value.target.get())}, {"method", value.method}};
+    }
+    static void copy(Call& dst, const Call& src, const CloneMap& map) {
+        Codec<ObjectRef>::copy(dst.target, src.target, map);
+        dst.method = src.method;
+    }
+};
 
 template <class T>
 struct Codec<Ref<T>> {

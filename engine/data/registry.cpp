@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/component.h"
+
 namespace lt {
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
@@ -58,6 +60,17 @@ const TypeInfo* Registry::find(std::type_index type) const {
 const EnumInfo* Registry::find_enum(std::type_index type) const {
     auto it = enums_.find(type);
     return it == enums_.end() ? nullptr : it->second.get();
+}
+
+bool invoke(const Call& call) {
+    Object* target = call.target.get();
+    if (!target || call.method.empty()) return false;
+    for (Component* c : target->components())
+        if (const MethodInfo* m = c->type().method(call.method)) {
+            m->call(*c);
+            return true;
+        }
+    return false;
 }
 
 void Registry::fail_unregistered(const char* type_name) {

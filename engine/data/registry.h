@@ -120,6 +120,10 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
 };
 
+// Calls the operation on the first component of the target that has it. False (and nothing
+// happens) when the target is gone or none of its components has the operation.
+bool invoke(const Call& call);
+
 template <class T>
 template <class B>
 TypeBuilder<T>& TypeBuilder<T>::base() {

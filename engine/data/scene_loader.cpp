@@ -253,6 +253,13 @@ private:
             return "template \"" + std::string(id) + "\" cannot be used (see the error above)";
         }
         bool layer(std::string_view name) override { return p_.layers_.intern(name).has_value(); }
+        std::optional<std::string> call(std::string_view path, std::string_view method) override {
+            const ObjectData* target = p_.resolve(at_.base, path);
+            if (!target) return "no object at path \"" + std::string(path) + "\"";
+            for (const auto& c : target->components)
+                if (c.type->method(method)) return std::nullopt;
+            return "no component of \"" + std::string(path) + "\" has an operation \"" + std::string(method) + "\"";
+        }
 
     private:
         Parser& p_;

@@ -22,6 +22,7 @@ struct Menu : Component {
     std::string label;
     float speed = 0.0f;
     bool open = false;
+    Call on_click;
     void addCar() { log().info("addCar"); }
 };
 
@@ -42,6 +43,7 @@ struct LoaderWorld : TestWorld {
             .field("label", &Menu::label)
             .field("speed", &Menu::speed)
             .field("open", &Menu::open)
+            .field("on_click", &Menu::on_click)
             .method("addCar", &Menu::addCar);
         world->scenes().set_assets(std::make_shared<Assets>(dir.str()));
     }
@@ -66,7 +68,7 @@ TEST(Loader, BuildsObjectsFieldsReferencesAndTemplates) {
                       {"type": "Menu", "Menus": ["Canvas/BottomBar/addCar", "Garage/Wheel"],
                        "recorder": "Manager", "CarPrefab": "Car", "tint": "#ff000080", "mood": "Busy",
                        "mask": ["UI", "Default"], "offset": [1, 2, 3], "label": "hi", "speed": 0.1,
-                       "open": true}]},
+                       "open": true, "on_click": {"target": "Manager", "method": "addCar"}}]},
       {"template": "Car", "name": "Garage", "position": [5, 0, 0]}
     ]})");
     ASSERT_TRUE(load.data) << (load.errors.empty() ? "" : load.errors.front());
@@ -109,11 +111,10 @@ TEST(Loader, BuildsObjectsFieldsReferencesAndTemplates) {
     EXPECT_EQ(copy->get_component<Recorder>()->target.get(), copy->transform().child(0));
     EXPECT_EQ(copy->get_component<Menu>()->Menus[0].get(), copy);
 
-    // Operations are callable by name.
-    const MethodInfo* op = m->type().method("addCar");
-    ASSERT_NE(op, nullptr);
-    op->call(*m);
+    // Operations are callable by name, as a button's click calls them.
+    EXPECT_TRUE(invoke(m->on_click));
     EXPECT_TRUE(t.world->log().contains("addCar"));
+    EXPECT_FALSE(invoke(Call{ObjectRef(t.world->find("Canvas")), "addCar"}));
 }
 
 struct ErrorCase {
@@ -185,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "A: unknown key \"positon\""},
         ErrorCase{"bad vector", R"({"objects": [{"name": "A", "position": [0, 0]}]})",
                   "A: position: expected [x, y, z], found an array of 2"},
+        ErrorCase{"operation nobody has",
+                  R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "on_click": {"target": "M", "method": "sell"}}]}]})",
+                  "M: Menu.on_click: no component of \"M\" has an operation \"sell\""},
         ErrorCase{"not a scene", R"([1, 2])", "expected {\"scene\""}));
 
 TEST(Loader, RequiredReferenceMustBeSet) {
