@@ -91,17 +91,19 @@ BENCHMARK(BM_CountWithTag)->ArgNames({"objects", "matches"})->Args({10000, 100})
 // --- Spawn and destroy --------------------------------------------------------------------------
 // A 10-object template (root; A with A1..A3; B with B1, B2; C with C1) with a link on the root to a
 // grandchild and payloads on four objects, built not live in the active scene. Each frame spawns
-// `arg` copies, asks to destroy them all, and steps once: the copies are created, started, stepped
-// and freed within the frame, in a world that holds only the template.
+// `per_frame` copies, asks to destroy them all, and steps once: the copies are created, started,
+// stepped and freed within the frame. `bystanders` more root objects (without components) stand in
+// the scene, to show what the size of the scene adds.
 
 struct SpawnScene {
     lt::Store store;
     lt::World world{store};
     lt::Object* root = nullptr;
 
-    SpawnScene() {
+    explicit SpawnScene(std::int64_t bystanders) {
         register_bench_types(world.types());
         world.set_active_scene(std::make_unique<lt::Scene>());
+        for (std::int64_t i = 0; i < bystanders; ++i) world.create_object("House");
         lt::Scene& scene = *world.active_scene();
         root = world.build_object(scene, "Car", nullptr, /*is_template=*/true);
         lt::Object* a = world.build_object(scene, "A", root, true);
@@ -121,8 +123,9 @@ struct SpawnScene {
 };
 
 void BM_SpawnDestroyTemplate(benchmark::State& state) {
-    SpawnScene s;
+    SpawnScene s(state.range(1));
     const std::int64_t per_frame = state.range(0);
+    const std::size_t settled = s.world.object_count();
     // The copy's link must point into the copy, or the loop would measure a broken spawn.
     {
         lt::Object* copy = s.world.spawn(s.root, lt::vec3(1.0f), lt::identity_rotation());
@@ -142,10 +145,16 @@ void BM_SpawnDestroyTemplate(benchmark::State& state) {
         for (lt::Object* copy : copies) s.world.destroy(copy);
         s.world.step(kFrame);
     }
-    if (s.world.object_count() != 10) state.SkipWithError("copies left behind after the frame");
+    if (s.world.object_count() != settled) state.SkipWithError("copies left behind after the frame");
     state.SetItemsProcessed(state.iterations() * per_frame);  // items_per_second: hierarchies spawned and destroyed
 }
-BENCHMARK(BM_SpawnDestroyTemplate)->ArgName("per_frame")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpawnDestroyTemplate)
+    ->ArgNames({"per_frame", "bystanders"})
+    ->Args({1, 0})
+    ->Args({100, 0})
+    ->Args({1, 10000})
+    ->Args({100, 10000})
+    ->Unit(benchmark::kMicrosecond);
 
 // --- One frame ----------------------------------------------------------------------------------
 // 10 000 objects with one enabled, started component each; one world.step. Target: under 0.5 ms.

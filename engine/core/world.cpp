@@ -415,8 +415,10 @@ void World::destroy_now(Object& root) {
         auto& list = p->transform_.children_;
         list.erase(std::remove(list.begin(), list.end(), &root), list.end());
     } else if (Scene* s = root.scene_) {
+        // Fresh spawns sit at the end of the root list, so look from the back.
         auto& list = root.is_template_ ? s->template_roots : s->roots;
-        list.erase(std::remove(list.begin(), list.end(), &root), list.end());
+        auto it = std::find(list.rbegin(), list.rend(), &root);
+        if (it != list.rend()) list.erase(std::next(it).base());
     }
     std::vector<Object*> objs;
     collect_postorder(root, objs);

@@ -37,7 +37,7 @@ json dump_scene(World& world) {
     Scene* scene = world.active_scene();
     out["scene"] = scene ? scene->name : "";
     out["buildIndex"] = scene ? scene->build_index : -1;
-    out["time"] = world.time().now;
+    out["time"] = float_json(world.time().time());
     json objects = json::array();
     DumpWriter writer(world);
     for (Object* o : world.scene_objects()) {

@@ -8,6 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/register_engine.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
 #include "game/register_game.h"
@@ -19,6 +20,38 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kTenSeconds = 600;
 
 std::string level_name(LogLevel level) { return level == LogLevel::error ? "error" : "warning"; }
+
+// Fails for this scene only (its ASSERTs return from here), so the loop goes on to the next one.
+void load_and_run(int index) {
+    // A fresh world and store per scene, as a player starting there would have.
+    Store store;
+    World world(store);
+    std::vector<std::string> complaints;
+    world.log().set_sink([&](LogLevel level, std::string_view line) {
+        if (level != LogLevel::info) complaints.push_back(level_name(level) + ": " + std::string(line));
+    });
+    // Set up as the game's platforms do: engine types and services, then the game's types.
+    register_engine_types(world.types());
+    install_engine_systems(world);
+    game::register_game_types(world.types());
+    world.scenes().set_assets(std::make_shared<Assets>(LT_SOURCE_DIR));
+    std::string why;
+    ASSERT_TRUE(world.scenes().read_build_list(&why)) << why;
+
+    std::vector<std::string> errors;
+    const bool loaded = world.scenes().load_now(index, &errors);
+    std::string listed;
+    for (const auto& e : errors) listed += "\n  " + e;
+    ASSERT_TRUE(loaded) << "does not load:" << listed;
+    ASSERT_NE(world.active_scene(), nullptr);
+    EXPECT_EQ(world.active_scene()->build_index, index);
+
+    for (int f = 0; f < kTenSeconds; ++f) world.step(kFrame);
+    EXPECT_NEAR(world.time().now, 10.0, 1e-3);
+    std::string said;
+    for (const auto& c : complaints) said += "\n  " + c;
+    EXPECT_TRUE(complaints.empty()) << "the log has warnings or errors:" << said;
+}
 
 // The list is read when the test runs, so a scene added to build.json is covered without touching this file.
 TEST(ShippedScenes, EachLoadsAndRunsTenSecondsCleanly) {
@@ -35,31 +68,7 @@ TEST(ShippedScenes, EachLoadsAndRunsTenSecondsCleanly) {
 
     for (std::size_t i = 0; i < build.size(); ++i) {
         SCOPED_TRACE("build index " + std::to_string(i) + ": " + build[i]);
-        // A fresh world and store per scene, as a player starting there would have.
-        Store store;
-        World world(store);
-        std::vector<std::string> complaints;
-        world.log().set_sink([&](LogLevel level, std::string_view line) {
-            if (level != LogLevel::info) complaints.push_back(level_name(level) + ": " + std::string(line));
-        });
-        game::register_game_types(world.types());
-        world.scenes().set_assets(std::make_shared<Assets>(LT_SOURCE_DIR));
-        std::string why;
-        ASSERT_TRUE(world.scenes().read_build_list(&why)) << why;
-
-        std::vector<std::string> errors;
-        const bool loaded = world.scenes().load_now(static_cast<int>(i), &errors);
-        std::string listed;
-        for (const auto& e : errors) listed += "\n  " + e;
-        ASSERT_TRUE(loaded) << "does not load:" << listed;
-        ASSERT_NE(world.active_scene(), nullptr);
-        EXPECT_EQ(world.active_scene()->build_index, static_cast<int>(i));
-
-        for (int f = 0; f < kTenSeconds; ++f) world.step(kFrame);
-        EXPECT_NEAR(world.time().now, 10.0, 1e-3);
-        std::string said;
-        for (const auto& c : complaints) said += "\n  " + c;
-        EXPECT_TRUE(complaints.empty()) << "the log has warnings or errors:" << said;
+        load_and_run(static_cast<int>(i));
     }
 }
 
