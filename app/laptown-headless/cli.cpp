@@ -313,14 +313,12 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::vector<std::optional<StoreValue>> watched;
     for (const auto& key : o.watch) watched.push_back(store.find(key));
 
-    auto flush = [&](bool now) {
-        if (!backend) return;
-        if (now || store.has_changes()) backend->flush(store);
-    };
+    // About once a second of simulated time, at every scene change and at the end.
+    std::optional<StoreFlusher> flusher;
+    if (backend) flusher.emplace(*backend, store);
 
     const long long frames =
         o.frames ? *o.frames : static_cast<long long>(std::ceil(o.seconds / static_cast<double>(o.dt) - 1e-6));
-    double last_flush = 0.0;
     std::uint64_t swaps = world.scenes().swaps();
     char line[64];
     for (long long f = 0; f < frames; ++f) {
@@ -334,17 +332,19 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
             std::snprintf(line, sizeof line, "t=%.4f ", world.time().now);
             out << line << o.watch[k] << "=" << value_text(now) << "\n";
         }
-        // About once a second of simulated time, and at every scene change.
-        if (world.scenes().swaps() != swaps) {
+        if (flusher && world.scenes().swaps() != swaps) {
             swaps = world.scenes().swaps();
-            flush(true);
-            last_flush = world.time().now;
-        } else if (world.time().now - last_flush >= 1.0) {
-            flush(false);
-            last_flush = world.time().now;
+            flusher->flush_now();
+        } else if (flusher) {
+            flusher->tick(world.time().now);
         }
     }
-    flush(true);
+    // A failed write is retried while the run goes on; one that still fails at the end loses data.
+    if (flusher && !flusher->flush_now()) {
+        err << "laptown-headless: store: the last changes could not be written to " << store_path
+            << " (see the log for the reason)\n";
+        return kExitStore;
+    }
     if (o.dump_store) out << dump_store(store).dump() << "\n";
     if (o.dump_scene) out << dump_scene(world).dump() << "\n";
     out.flush();
