@@ -1,10 +1,16 @@
 // The explicit list of the game's subsystems: each registers its own types.
 #include "game/register_game.h"
 
+#include "game/avatar/player_controller.h"
+#include "game/flow/flow.h"
 #include "game/sample/sample.h"
 
 namespace game {
 
-void register_game_types(lt::Registry& registry) { register_sample(registry); }
+void register_game_types(lt::Registry& registry) {
+    register_flow(registry);
+    register_avatar(registry);
+    register_sample(registry);
+}
 
 }  // namespace game

@@ -1,0 +1,31 @@
+// The publishing SDK, as a small local layer: a game registers a ready listener and asks for
+// initialisation; both complete on this machine, with no network, nothing logged and nothing that
+// waits for them. The listeners run at the start of the next frame.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace lt {
+
+class PublishingSdk : public System {
+public:
+    void add_ready_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    void initialize() { initialize_asked_ = true; }
+    bool ready() const { return ready_; }
+
+    void before_update(World&) override;
+    void scene_unloading(World&, Scene&) override { listeners_.clear(); }
+
+private:
+    std::vector<std::function<void()>> listeners_;
+    bool initialize_asked_ = false;
+    bool ready_ = false;
+};
+
+// The world's SDK layer (added on first use).
+PublishingSdk& publishing_sdk(World& world);
+
+}  // namespace lt

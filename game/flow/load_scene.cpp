@@ -1,0 +1,38 @@
+// The scene loader.
+#include "game/flow/load_scene.h"
+
+#include "game/flow/level_index.h"
+
+namespace game {
+
+void LoadScene::on_create() {
+    if (intance.get()) {
+        world().destroy(&object());
+        return;
+    }
+    intance = this;
+}
+
+void LoadScene::SaveScene() { store().set_int("ActiveScene", world().scenes().active_build_index()); }
+
+void LoadScene::LoadScn() {
+    start_sequence(LoadNewScene(level_scene_index(world(), store().get_int("Level"))), "LoadNewScene");
+}
+
+void LoadScene::LoadMainScn() { start_sequence(LoadNewScene(level_scene_index(world(), 3)), "LoadNewScene"); }
+
+void LoadScene::LoadNextScene() {
+    const int level = store().get_int("Level");
+    const int next = level < INT32_MAX ? level + 1 : level;
+    store().set_int("Level", next);
+    start_sequence(LoadNewScene(level_scene_index(world(), next)), "LoadNewScene");
+}
+
+lt::Sequence LoadScene::LoadNewScene(int sceneBuildIndex) {
+    auto op = world().scenes().load_async(sceneBuildIndex);
+    op->allow_activation = false;
+    while (!op->is_done() && op->progress() < 0.9f) co_await lt::nextFrame();
+    op->allow_activation = true;
+}
+
+}  // namespace game
