@@ -12,10 +12,15 @@
 
 namespace lt {
 
+struct ObjectData;
+
 struct ComponentData {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     json fields = json::object();
+    // Fields set by an override on a template instance: their references are written where the
+    // instance is placed, so they resolve from there (the instance root's parent), not inside it.
+    std::unordered_map<std::string, const ObjectData*> overridden_by;
 };
 
 struct ObjectData {
@@ -29,6 +34,7 @@ struct ObjectData {
     std::vector<ComponentData> components;
     std::vector<std::unique_ptr<ObjectData>> children;
     ObjectData* parent = nullptr;
+    bool instance_root = false;  // the root of a copy of a template
     // Where this object's references are resolved from: null for the scene's roots, else the root
     // of the template the data came from.
     const ObjectData* base = nullptr;
@@ -55,7 +61,8 @@ bool valid_template_id(const std::string& id) {
     return id.find("..") == std::string::npos && id.front() != '.';
 }
 
-std::unique_ptr<ObjectData> deep_copy(const ObjectData& src, ObjectData* parent) {
+std::unique_ptr<ObjectData> copy_tree(const ObjectData& src, ObjectData* parent,
+                                      std::unordered_map<const ObjectData*, const ObjectData*>& map) {
     auto o = std::make_unique<ObjectData>();
     o->name = src.name;
     o->tag = src.tag;
@@ -66,9 +73,37 @@ std::unique_ptr<ObjectData> deep_copy(const ObjectData& src, ObjectData* parent)
     o->scale = src.scale;
     o->components = src.components;
     o->parent = parent;
+    o->instance_root = src.instance_root;
     o->file = src.file;
-    for (const auto& c : src.children) o->children.push_back(deep_copy(*c, o.get()));
+    map[&src] = o.get();
+    for (const auto& c : src.children) o->children.push_back(copy_tree(*c, o.get(), map));
     return o;
+}
+
+// A copy of a template's data; overrides made inside it point at the copies of their instances.
+std::unique_ptr<ObjectData> deep_copy(const ObjectData& src, ObjectData* parent) {
+    std::unordered_map<const ObjectData*, const ObjectData*> map;
+    auto root = copy_tree(src, parent, map);
+    struct Fix {
+        const std::unordered_map<const ObjectData*, const ObjectData*>& map;
+        void operator()(ObjectData& o) const {
+            for (auto& c : o.components)
+                for (auto& [field, instance] : c.overridden_by)
+                    if (auto it = map.find(instance); it != map.end()) instance = it->second;
+            for (auto& child : o.children) (*this)(*child);
+        }
+    };
+    Fix{map}(*root);
+    return root;
+}
+
+// Where a field's references resolve from: the object's base, or for a field set by an override
+// on a template instance, the base of the place the instance stands in.
+const ObjectData* field_base(const ObjectData& o, const ComponentData& c, const std::string& field) {
+    auto it = c.overridden_by.find(field);
+    if (it == c.overridden_by.end()) return o.base;
+    const ObjectData* instance = it->second;
+    return instance->parent ? instance->parent->base : nullptr;
 }
 
 // The object a reference path names: from the scene's roots, or below a template's root.
@@ -178,7 +213,9 @@ public:
                 } else {
                     error(file, path, key + ": expected [x, y, z], found " + describe_json(value));
                 }
-            } else if (key == "components" && !is_instance) {
+            } else if (key == "overrides" && is_instance) {
+            overrides(value, file, path, *o);
+        } else if (key == "components" && !is_instance) {
                 components(value, file, path, *o);
             } else if (key == "children" && !is_instance) {
                 if (!value.is_array()) {
@@ -190,7 +227,7 @@ public:
             } else {
                 error(file, path,
                       "unknown key \"" + key + "\"" +
-                          (is_instance ? " (a template instance takes name, tag, layer, active, position, rotation, scale)"
+                          (is_instance ? " (a template instance takes name, tag, layer, active, position, rotation, scale, overrides)"
                                        : " (expected name, tag, layer, active, position, rotation, scale, components, children, template)"));
             }
         }
@@ -236,11 +273,11 @@ public:
 private:
     class Checker final : public FieldChecker {
     public:
-        Checker(Parser& p, const ObjectData& at) : p_(p), at_(at) {}
+        Checker(Parser& p, const ObjectData& at, const ObjectData* base) : p_(p), at_(at), base_(base) {}
         std::optional<std::string> object(std::string_view path, const FieldInfo& field) override {
-            const ObjectData* target = p_.resolve(at_.base, path);
+            const ObjectData* target = p_.resolve(base_, path);
             if (!target) return "no object at path \"" + std::string(path) + "\"" +
-                                (at_.base ? " (template paths start below the template's root; \".\" is the root)" : "");
+                                (base_ ? " (template paths start below the template's root; \".\" is the root)" : "");
             if (field.kind != FieldKind::component) return std::nullopt;
             const TypeInfo* want = p_.types_.find(field.component_type);
             if (!want) return std::nullopt;
@@ -254,7 +291,7 @@ private:
         }
         bool layer(std::string_view name) override { return p_.layers_.intern(name).has_value(); }
         std::optional<std::string> call(std::string_view path, std::string_view method) override {
-            const ObjectData* target = p_.resolve(at_.base, path);
+            const ObjectData* target = p_.resolve(base_, path);
             if (!target) return "no object at path \"" + std::string(path) + "\"";
             for (const auto& c : target->components)
                 if (c.type->method(method)) return std::nullopt;
@@ -264,11 +301,56 @@ private:
     private:
         Parser& p_;
         const ObjectData& at_;
+        const ObjectData* base_;
     };
 
+    // Sets where references resolve from; a nested template instance resolves inside itself.
     void set_base(ObjectData& o, const ObjectData* base) {
         o.base = base;
-        for (auto& c : o.children) set_base(*c, base);
+        for (auto& c : o.children) set_base(*c, c->instance_root ? c.get() : base);
+    }
+
+    // {"path": "GameManager", "type": "GameManager", "<field>": <value>, ...}: sets fields of a
+    // component inside the instance, with references written from where the instance stands.
+    void overrides(const json& value, const std::string& file, const std::string& path, ObjectData& root) {
+        if (!value.is_array()) {
+            error(file, path, "overrides: expected an array of {\"path\": ..., \"type\": ..., <field>: <value>}");
+            return;
+        }
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const json& ov = value[i];
+            const std::string where = path + ": override " + std::to_string(i);
+            if (!ov.is_object() || !ov.contains("type") || !ov["type"].is_string()) {
+                errors_.push_back(file + ": " + where + ": expected {\"path\": <object in the template>, \"type\": <component type>, ...}");
+                continue;
+            }
+            const std::string target_path = ov.contains("path") && ov["path"].is_string() ? ov["path"].get<std::string>() : ".";
+            ObjectData* target = const_cast<ObjectData*>(resolve_path(scene_.roots, &root, target_path));
+            if (!target) {
+                errors_.push_back(file + ": " + where + ": no object \"" + target_path + "\" in the template");
+                continue;
+            }
+            const std::string type_name = ov["type"].get<std::string>();
+            ComponentData* comp = nullptr;
+            for (auto& c : target->components)
+                if (c.type->name == type_name) {
+                    comp = &c;
+                    break;
+                }
+            if (!comp) {
+                errors_.push_back(file + ": " + where + ": \"" + target_path + "\" has no " + type_name + " component");
+                continue;
+            }
+            for (const auto& [key, v] : ov.items()) {
+                if (key == "path" || key == "type") continue;
+                if (!comp->type->field(key)) {
+                    errors_.push_back(file + ": " + where + ": " + type_name + "." + key + ": unknown field");
+                    continue;
+                }
+                comp->fields[key] = v;
+                comp->overridden_by[key] = &root;
+            }
+        }
     }
 
     std::unique_ptr<ObjectData> instance(const json& id, const std::string& file, const std::string& path,
@@ -280,6 +362,7 @@ private:
         const ObjectData* data = template_data(id.get<std::string>(), file, path);
         if (!data) return nullptr;
         auto o = deep_copy(*data, parent);
+        o->instance_root = true;
         // References inside the copy keep resolving inside the copy.
         set_base(*o, o.get());
         return o;
@@ -324,8 +407,8 @@ private:
 
     void check_tree(ObjectData& o) {
         for (const auto& c : o.components) {
-            Checker checker(*this, o);
             for (const FieldInfo* f : c.type->fields()) {
+                Checker checker(*this, o, field_base(o, c, f->name));
                 auto it = c.fields.find(f->name);
                 if (it == c.fields.end()) {
                     if (f->required)
@@ -436,15 +519,16 @@ public:
 
     void read_fields() {
         for (const auto& p : pending_) {
-            at_ = p.data;
-            for (const auto& [key, value] : p.component->fields.items())
+            for (const auto& [key, value] : p.component->fields.items()) {
+                base_ = field_base(*p.data, *p.component, key);
                 if (const FieldInfo* f = p.component->type->field(key)) f->read(*p.built, value, *this);
+            }
         }
     }
 
     ObjectRef object(std::string_view path) override {
         // Checked already; resolve again against the same data tree.
-        const ObjectData* target = resolve(at_->base, path);
+        const ObjectData* target = resolve(base_, path);
         auto it = built_.find(target);
         return it == built_.end() ? ObjectRef() : ObjectRef(it->second);
     }
@@ -464,7 +548,7 @@ private:
     World& world_;
     Scene& scene_;
     const SceneData& data_;
-    const ObjectData* at_ = nullptr;
+    const ObjectData* base_ = nullptr;
     std::unordered_map<const ObjectData*, Object*> built_;
     std::vector<Pending> pending_;
 };

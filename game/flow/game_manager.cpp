@@ -1,0 +1,121 @@
+// The game state director.
+#include "game/flow/game_manager.h"
+
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "game/flow/camera_switcher.h"
+#include "game/flow/level_spawner.h"
+#include "game/flow/sound_manager.h"
+#include "game/flow/touch_gate.h"
+
+namespace game {
+
+void set_label(const lt::ObjectRef& holder, const std::string& text) {
+    if (lt::Object* o = holder.get())
+        if (auto* label = o->get_component_in_children<lt::Text>()) label->text = text;
+}
+
+void set_active(const lt::ObjectRef& object, bool active) {
+    if (lt::Object* o = object.get()) o->set_active(active);
+}
+
+namespace {
+lt::ObjectRef entry(const std::vector<lt::ObjectRef>& list, std::size_t i) {
+    return i < list.size() ? list[i] : lt::ObjectRef();
+}
+bool first_touch_began(lt::World& world) {
+    const auto& touches = world.input().touches();
+    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
+}
+}  // namespace
+
+void GameManager::on_create() {
+    if (intance.get()) {
+        world().destroy(&object());
+        return;
+    }
+    intance = this;
+}
+
+void GameManager::on_start() {
+    player = world().find_first<PlayerController>();
+    for (const lt::ObjectRef* holder : {&soundONBTN, &soundOFFBTN}) {
+        lt::Object* o = holder->get();
+        auto* button = o ? o->get_component<lt::Button>() : nullptr;
+        if (!button) continue;
+        button->add_listener([] {
+            if (SoundManager* s = SoundManager::instance.get()) s->SoundOnOff();
+        });
+    }
+    set_label(LvlTxt, std::to_string(store().get_int("Level")));
+}
+
+bool GameManager::ignoreUI() { return pointer_over_ui(world()); }
+
+void GameManager::LevelSliderFill(float fillAmount) {
+    if (lt::Object* o = Slider.get())
+        if (auto* slider = o->get_component<lt::Slider>()) slider->set_value(fillAmount);
+}
+
+void GameManager::settingShow() {
+    buttonSettingBo = !buttonSettingBo;
+    set_active(allBTN, buttonSettingBo);
+}
+
+void GameManager::on_update() {
+    if (store().get_int("VaccineCount") >= 1) LevelSliderFill(store().get_float("Power") / 100.0f);
+    PlayerController* p = player.get();
+    if (!p) return;
+    if (first_touch_began(world()) && !ignoreUI() && p->playerstate == PlayerState::Prepare) {
+        p->playerstate = PlayerState::Playing;
+        set_active(HomeUI, false);
+    }
+    if (p->playerstate == PlayerState::Finish) {
+        if (CameraSwitcher* sw = CameraSwitcher::intance.get()) sw->SwitchPriority(true);
+        start_sequence(waitFinishUI(), "waitFinishUI");
+    }
+    if (p->playerstate == PlayerState::Final) {
+        set_active(finalUI, true);
+        if (first_touch_began(world())) {
+            p->playerstate = PlayerState::Prepare;
+            if (LevelSpawner* spawner = world().find_first<LevelSpawner>()) spawner->CurrentLevel();
+        }
+    }
+}
+
+lt::Sequence GameManager::waitFinishUI() {
+    co_await lt::wait(1.5f);
+    set_active(finishUI, true);
+    set_label(TotalTxt, std::to_string(store().get_int("TotalScore")));
+    set_label(ScoreTxt, std::to_string(store().get_int("FinishScore")));
+    set_label(LevelTxt, "Level " + std::to_string(store().get_int("Level")));
+    set_label(Multiply3xTxt, std::to_string(store().get_int("FinishScore3X")));
+}
+
+void GameManager::enter_checkout(int n) {
+    if (CameraSwitcher* sw = CameraSwitcher::intance.get()) sw->SwitchCam(n);
+    set_active(entry(Canvases, 0), true);
+    set_active(entry(Canvases, 1), true);
+    if (PlayerController* p = player.get()) p->playerstate = PlayerState::InControlPoint;
+    set_active(entry(Checkouts, 0), false);
+    start_sequence(wait01(), "wait01");
+}
+
+lt::Sequence GameManager::wait01() {
+    co_await lt::wait(2.0f);
+    if (PlayerController* p = player.get()) p->playerstatus = PlayerStatus::InOrder;
+}
+
+void GameManager::OutCheckOut() {
+    if (CameraSwitcher* sw = CameraSwitcher::intance.get()) sw->SwitchCam(0);
+    for (const auto& c : Canvases) set_active(c, true);
+    set_active(entry(Checkouts, 0), true);
+    set_active(entry(Canvases, 0), false);
+    set_active(entry(Canvases, 1), false);
+    if (PlayerController* p = player.get()) {
+        p->playerstate = PlayerState::Playing;
+        p->playerstatus = PlayerStatus::OutOrder;
+    }
+}
+
+}  // namespace game

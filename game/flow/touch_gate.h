@@ -1,0 +1,15 @@
+// The touch gate: whether the pointer is over UI that should swallow a tap. UI that lets taps
+// through to the game carries the marker IgnoreGameUI.
+#pragma once
+
+#include "engine/lt.h"
+
+namespace game {
+
+class IgnoreGameUI : public lt::Component {};
+
+// True when the pointer (the first touch) is over at least one UI element whose own object does
+// not carry IgnoreGameUI. A marker on a parent does not count.
+bool pointer_over_ui(lt::World& world);
+
+}  // namespace game

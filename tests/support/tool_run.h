@@ -1,0 +1,134 @@
+// Runs laptown-headless as its own process for tests, in a scratch folder that also serves as its
+// data home (so a run that forgets --store never touches the real progress file).
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace lt::test {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class ToolTest : public testing::Test {
+protected:
+    ToolTest() {
+        std::string pattern = (std::filesystem::path(testing::TempDir()) / "lt_tool_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
+        scratch_ = pattern;
+    }
+    ~ToolTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch_, ec);
+    }
+
+    std::string scratch(const std::string& name) const { return scratch_ + "/" + name; }
+    // Writes a file in the scratch folder and returns its path.
+    std::string write_scratch(const std::string& name, const std::string& text) const {
+        std::ofstream(scratch(name), std::ios::binary) << text;
+        return scratch(name);
+    }
+
+    ToolRun run(std::vector<std::string> args) const {
+        args.insert(args.begin(), LT_HEADLESS_BIN);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text{"XDG_DATA_HOME=" + scratch("xdg")};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) env_text.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string out_path = scratch(".stdout"), err_path = scratch(".stderr");
+
+        ToolRun r;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            ADD_FAILURE() << "fork failed";
+            return r;
+        }
+        if (pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0) _exit(126);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_file(out_path);
+        r.err = read_file(err_path);
+        return r;
+    }
+
+    // The JSON of the last line a dump run prints.
+    nlohmann::json last_json_line(const ToolRun& r) const {
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto lines = lines_of(r.out);
+        if (lines.empty()) return nlohmann::json();
+        try {
+            return nlohmann::json::parse(lines.back());
+        } catch (const nlohmann::json::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << lines.back();
+            return nlohmann::json();
+        }
+    }
+
+private:
+    std::string scratch_;
+};
+
+// The dumped object at a path, or null.
+inline const nlohmann::json* dumped_object(const nlohmann::json& scene, const std::string& path) {
+    for (const auto& o : scene["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+// A dumped component of a type on the object at a path, or null.
+inline const nlohmann::json* dumped_component(const nlohmann::json& scene, const std::string& path,
+                                               const std::string& type) {
+    const nlohmann::json* o = dumped_object(scene, path);
+    if (!o) return nullptr;
+    for (const auto& c : (*o)["components"])
+        if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+}  // namespace lt::test
