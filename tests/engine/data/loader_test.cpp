@@ -117,6 +117,48 @@ TEST(Loader, BuildsObjectsFieldsReferencesAndTemplates) {
     EXPECT_FALSE(invoke(Call{ObjectRef(t.world->find("Canvas")), "addCar"}));
 }
 
+TEST(Loader, OverridesOnAnInstanceResolveFromWhereTheInstanceStands) {
+    LoaderWorld t;
+    t.dir.write("scenes/templates/Car.json", kGoodTemplate);
+    // A template holding an instance of another: the inner one's references stay inside it, and the
+    // outer template overrides a field of the inner one with a path of its own.
+    t.dir.write("scenes/templates/Garage.json", R"({"name": "Garage", "children": [
+      {"name": "Door"},
+      {"template": "Car", "name": "Parked",
+       "overrides": [{"path": ".", "type": "Recorder", "target": "Door"}]}]})");
+    auto load = t.parse(R"({"objects": [
+      {"name": "Sign"},
+      {"template": "Garage", "name": "G1"},
+      {"template": "Car", "name": "Mine",
+       "overrides": [{"type": "Recorder", "value": 9, "target": "Sign"},
+                     {"path": "Wheel", "type": "Menu", "Menus": ["Sign", "G1/Door"]}]}]})");
+    // Wheel has no Menu: that override is an error; drop it and parse again.
+    ASSERT_FALSE(load.errors.empty());
+    EXPECT_NE(load.errors[0].find("Mine: override 1: \"Wheel\" has no Menu component"), std::string::npos)
+        << load.errors[0];
+    load = t.parse(R"({"objects": [
+      {"name": "Sign"},
+      {"template": "Garage", "name": "G1"},
+      {"template": "Car", "name": "Mine",
+       "overrides": [{"type": "Recorder", "value": 9, "target": "Sign"},
+                     {"type": "Menu", "Menus": ["Sign", "G1/Door"]}]}]})");
+    ASSERT_TRUE(load.data) << load.errors.front();
+    t.world->set_active_scene(instantiate_scene(*t.world, *load.data, 1));
+    go_live(*t.world, *t.world->active_scene());
+
+    Object* mine = t.world->find("Mine");
+    auto* rec = mine->get_component<Recorder>();
+    EXPECT_EQ(rec->value, 9);
+    EXPECT_EQ(rec->target.get(), t.world->find("Sign")) << "written in the scene, resolved from the scene";
+    auto* menu = mine->get_component<Menu>();
+    EXPECT_EQ(menu->Menus[1].get(), t.world->find_path("G1/Door"));
+    Object* parked = t.world->find_path("G1/Parked");
+    ASSERT_NE(parked, nullptr);
+    EXPECT_EQ(parked->get_component<Recorder>()->target.get(), t.world->find_path("G1/Door"));
+    EXPECT_EQ(parked->get_component<Menu>()->Menus[1].get(), t.world->find_path("G1/Parked/Wheel"))
+        << "the inner instance's own references stay inside it";
+}
+
 struct ErrorCase {
     const char* what;
     const char* scene;
@@ -189,6 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"operation nobody has",
                   R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "on_click": {"target": "M", "method": "sell"}}]}]})",
                   "M: Menu.on_click: no component of \"M\" has an operation \"sell\""},
+        ErrorCase{"override of a missing object", R"({"objects": [{"template": "Car", "overrides": [{"path": "Roof", "type": "Recorder"}]}]})",
+                  "Car: override 0: no object \"Roof\" in the template"},
+        ErrorCase{"override of an unknown field", R"({"objects": [{"template": "Car", "overrides": [{"type": "Recorder", "valu": 1}]}]})",
+                  "Car: override 0: Recorder.valu: unknown field"},
+        ErrorCase{"override with a bad value", R"({"objects": [{"template": "Car", "overrides": [{"type": "Recorder", "value": "x"}]}]})",
+                  "Car: Recorder.value: expected an integer"},
         ErrorCase{"not a scene", R"([1, 2])", "expected {\"scene\""}));
 
 TEST(Loader, RequiredReferenceMustBeSet) {
