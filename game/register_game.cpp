@@ -3,6 +3,7 @@
 
 #include "game/avatar/player_controller.h"
 #include "game/flow/flow.h"
+#include "game/paths/path_follower.h"
 #include "game/sample/sample.h"
 
 namespace game {
@@ -10,6 +11,7 @@ namespace game {
 void register_game_types(lt::Registry& registry) {
     register_flow(registry);
     register_avatar(registry);
+    register_paths(registry);
     register_sample(registry);
 }
 

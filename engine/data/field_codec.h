@@ -239,8 +239,15 @@ struct Codec<Ref<T>> {
     }
 };
 
+// What an array's element codec says about the element type, passed on to the array's codec.
+template <class E, class = void>
+struct ElementTypes {};
+template <class E>
+struct ElementTypes<E, std::void_t<typename E::component_type>> {
+    using component_type = typename E::component_type;
+};
 template <class X>
-struct Codec<std::vector<X>> {
+struct Codec<std::vector<X>> : ElementTypes<Codec<X>> {
     using element = Codec<X>;
     static constexpr FieldKind kind = element::kind;
     static constexpr bool is_array = true;

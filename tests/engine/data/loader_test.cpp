@@ -23,6 +23,8 @@ struct Menu : Component {
     float speed = 0.0f;
     bool open = false;
     Call on_click;
+    std::vector<Ref<Recorder>> recorders;
+    std::vector<Mood> moods;
     void addCar() { log().info("addCar"); }
 };
 
@@ -44,6 +46,8 @@ struct LoaderWorld : TestWorld {
             .field("speed", &Menu::speed)
             .field("open", &Menu::open)
             .field("on_click", &Menu::on_click)
+            .field("recorders", &Menu::recorders)
+            .field("moods", &Menu::moods)
             .method("addCar", &Menu::addCar);
         world->scenes().set_assets(std::make_shared<Assets>(dir.str()));
     }
@@ -68,7 +72,8 @@ TEST(Loader, BuildsObjectsFieldsReferencesAndTemplates) {
                       {"type": "Menu", "Menus": ["Canvas/BottomBar/addCar", "Garage/Wheel"],
                        "recorder": "Manager", "CarPrefab": "Car", "tint": "#ff000080", "mood": "Busy",
                        "mask": ["UI", "Default"], "offset": [1, 2, 3], "label": "hi", "speed": 0.1,
-                       "open": true, "on_click": {"target": "Manager", "method": "addCar"}}]},
+                       "open": true, "on_click": {"target": "Manager", "method": "addCar"},
+                       "recorders": ["Manager", null], "moods": ["Busy", "Calm"]}]},
       {"template": "Car", "name": "Garage", "position": [5, 0, 0]}
     ]})");
     ASSERT_TRUE(load.data) << (load.errors.empty() ? "" : load.errors.front());
@@ -93,6 +98,10 @@ TEST(Loader, BuildsObjectsFieldsReferencesAndTemplates) {
     EXPECT_EQ(m->label, "hi");
     EXPECT_FLOAT_EQ(m->speed, 0.1f);
     EXPECT_TRUE(m->open);
+    ASSERT_EQ(m->recorders.size(), 2u);
+    EXPECT_EQ(m->recorders[0].get(), manager->get_component<Recorder>());
+    EXPECT_TRUE(m->recorders[1].is_null());
+    EXPECT_EQ(m->moods, (std::vector<Mood>{Mood::Busy, Mood::Calm}));
     EXPECT_EQ(t.world->find_path("Canvas")->layer(), LayerTable::kUI);
     EXPECT_FALSE(t.world->find_path("Canvas/BottomBar/addCar")->active_self());
 
@@ -237,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Car: override 0: Recorder.valu: unknown field"},
         ErrorCase{"override with a bad value", R"({"objects": [{"template": "Car", "overrides": [{"type": "Recorder", "value": "x"}]}]})",
                   "Car: Recorder.value: expected an integer"},
+        ErrorCase{"component array element without the component",
+                  R"({"objects": [{"name": "A"}, {"name": "M", "components": [{"type": "Menu", "Menus": [null, null], "recorders": ["A"]}]}]})",
+                  "M: Menu.recorders: element 0: object \"A\" has no Recorder component"},
         ErrorCase{"not a scene", R"([1, 2])", "expected {\"scene\""}));
 
 TEST(Loader, RequiredReferenceMustBeSet) {

@@ -1,0 +1,41 @@
+// The path followers.
+#include "game/paths/path_follower.h"
+
+#include "game/avatar/player_controller.h"
+
+namespace game {
+
+void PathFollowerBase::on_start() {
+    // Only a path set by now has its edits followed; one set later is followed without them.
+    if (lt::PathCreator* path = followedPath.get()) {
+        lt::Ref<PathFollowerBase> self(this);
+        path->subscribe(*this, [self] {
+            if (PathFollowerBase* f = self.get()) f->OnPathChanged();
+        });
+    }
+    player = world().find_first<PlayerController>();
+}
+
+void PathFollowerBase::on_update() {
+    lt::PathCreator* path = followedPath.get();
+    if (!path) return;
+    distanceTravelled += speed * world().time().delta;
+    transform().set_position(path->point_at_distance(distanceTravelled, endOfPathInstruction));
+    transform().set_rotation(path->rotation_at_distance(distanceTravelled, endOfPathInstruction));
+}
+
+void PathFollowerBase::OnPathChanged() {
+    if (lt::PathCreator* path = followedPath.get()) distanceTravelled = path->closest_distance_to(transform().position());
+}
+
+void register_paths(lt::Registry& registry) {
+    registry.add<PathFollowerBase>("PathFollowerBase")
+        .field("followedPath", &PathFollowerBase::followedPath)
+        .field("endOfPathInstruction", &PathFollowerBase::endOfPathInstruction)
+        .field("speed", &PathFollowerBase::speed)
+        .method("OnPathChanged", &PathFollowerBase::OnPathChanged);
+    registry.add<PathFollower>("PathFollower").base<PathFollowerBase>().field("Trail", &PathFollower::Trail);
+    registry.add<PathFollower2>("PathFollower2").base<PathFollowerBase>();
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// Moves its object along a bezier path at a constant speed: everything that runs laps or walks a
+// route (vehicles, clickers, customers, staff, riders leaving a ride) is moved this way.
+#pragma once
+
+#include "engine/lt.h"
+#include "engine/path/path_creator.h"
+
+namespace game {
+
+class PlayerController;
+
+// The shared behaviour of the two followers.
+class PathFollowerBase : public lt::Component {
+public:
+    lt::Ref<lt::PathCreator> followedPath;
+    lt::EndOfPath endOfPathInstruction = lt::EndOfPath::loop;
+    float speed = 5.0f;
+
+    void on_start() override;
+    void on_update() override;
+    void OnPathChanged();
+    float distance_travelled() const { return distanceTravelled; }
+
+protected:
+    float distanceTravelled = 0.0f;
+    lt::Ref<PlayerController> player;
+};
+
+class PathFollower : public PathFollowerBase {
+public:
+    lt::ObjectRef Trail;
+};
+
+// The same behaviour without the trail field, for small followers that copy a leader's speed.
+class PathFollower2 : public PathFollowerBase {};
+
+void register_paths(lt::Registry& registry);
+
+}  // namespace game
