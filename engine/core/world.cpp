@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/run/scene_manager.h"
 
@@ -114,6 +116,11 @@ Component* World::build_component(Object& object, const TypeInfo& type) {
     } else {
         index = static_cast<std::uint32_t>(components_.size());
         components_.emplace_back();
+    }
+    if (!type.create) {
+        // A programming error: code asked for a component of a base type.
+        std::fprintf(stderr, "laptown: %s is a base type and cannot be added to an object\n", type.name.c_str());
+        std::abort();
     }
     std::unique_ptr<Component> c = type.create();
     c->object_ = &object;

@@ -241,13 +241,20 @@ struct Codec<Ref<T>> {
 
 // What an array's element codec says about the element type, passed on to the array's codec.
 template <class E, class = void>
-struct ElementTypes {};
+struct ComponentElement {};
 template <class E>
-struct ElementTypes<E, std::void_t<typename E::component_type>> {
+struct ComponentElement<E, std::void_t<typename E::component_type>> {
     using component_type = typename E::component_type;
 };
+template <class E, class = void>
+struct EnumElement {};
+template <class E>
+struct EnumElement<E, std::void_t<typename E::enum_type>> {
+    using enum_type = typename E::enum_type;
+};
+
 template <class X>
-struct Codec<std::vector<X>> : ElementTypes<Codec<X>> {
+struct Codec<std::vector<X>> : ComponentElement<Codec<X>>, EnumElement<Codec<X>> {
     using element = Codec<X>;
     static constexpr FieldKind kind = element::kind;
     static constexpr bool is_array = true;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,12 @@ public:
 
     template <class V>
     TypeBuilder& field(std::string name, V T::*member);
+    // A member declared in a base class of T.
+    template <class V, class B>
+        requires(!std::is_same_v<B, T> && std::is_base_of_v<B, T>)
+    TypeBuilder& field(std::string name, V B::*member) {
+        return field(std::move(name), static_cast<V T::*>(member));
+    }
 
     // The field just added is an array whose size the data model fixes.
     TypeBuilder& size(int n) {
@@ -84,6 +91,17 @@ public:
         info->name = std::move(name);
         info->type = typeid(T);
         info->create = [] { return std::unique_ptr<Component>(new T()); };
+        TypeInfo& ref = *info;
+        insert(std::move(info));
+        return TypeBuilder<T>(*this, ref);
+    }
+
+    // A base type that scenes cannot place (it has no factory), for lookups and shared fields.
+    template <class T>
+    TypeBuilder<T> add_abstract(std::string name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = std::move(name);
+        info->type = typeid(T);
         TypeInfo& ref = *info;
         insert(std::move(info));
         return TypeBuilder<T>(*this, ref);

@@ -386,6 +386,10 @@ private:
                 errors_.push_back(file + ": " + path + ": " + type_name + ": unknown component type");
                 continue;
             }
+            if (!type->create) {
+                errors_.push_back(file + ": " + path + ": " + type_name + ": a base type, not placeable (use one of its kinds)");
+                continue;
+            }
             ComponentData data;
             data.type = type;
             for (const auto& [key, v] : c.items()) {

@@ -29,7 +29,7 @@ void PathFollowerBase::OnPathChanged() {
 }
 
 void register_paths(lt::Registry& registry) {
-    registry.add<PathFollowerBase>("PathFollowerBase")
+    registry.add_abstract<PathFollowerBase>("PathFollowerBase")
         .field("followedPath", &PathFollowerBase::followedPath)
         .field("endOfPathInstruction", &PathFollowerBase::endOfPathInstruction)
         .field("speed", &PathFollowerBase::speed)
