@@ -1,0 +1,70 @@
+// The broad phase: a hashed uniform grid of small shapes, each filed once under the cell of its centre.
+//
+// A shape is small when its bounds are no wider than one cell on every axis, so anything touching an
+// area has its centre within half a cell of it; a search visits those cells only. Larger shapes are
+// kept out of the grid by the caller and tested one by one. Rebuilt from scratch each physics step
+// (a counting sort, no allocation once warm), so moving shapes cost nothing extra.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/shapes.h"
+
+namespace lt {
+
+class HashGrid {
+public:
+    struct Entry {
+        std::uint32_t id;
+        vec3 center;
+    };
+
+    // Files the entries under cells of the given size (> 0), about one bucket per entry. The entries'
+    // order within a bucket is their order in the list.
+    void build(const std::vector<Entry>& entries, float cell_size);
+    float cell_size() const { return cell_; }
+    std::size_t size() const { return items_.size(); }
+
+    // Calls f(id) for every entry whose centre lies in a cell that a small shape touching the area can
+    // have its centre in. An id may come more than once (cells that share a bucket): callers dedupe.
+    template <class F>
+    void visit(const Aabb& area, F&& f) const {
+        if (items_.empty()) return;
+        const float margin = 0.5f * cell_;
+        const std::int64_t x0 = cell_of(area.min.x - margin), x1 = cell_of(area.max.x + margin);
+        const std::int64_t y0 = cell_of(area.min.y - margin), y1 = cell_of(area.max.y + margin);
+        const std::int64_t z0 = cell_of(area.min.z - margin), z1 = cell_of(area.max.z + margin);
+        const std::uint64_t cells = static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1) *
+                                    static_cast<std::uint64_t>(z1 - z0 + 1);
+        // An area wider than the grid is cheaper to walk as a plain list.
+        if (cells >= items_.size()) {
+            for (std::uint32_t id : items_) f(id);
+            return;
+        }
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                for (std::int64_t z = z0; z <= z1; ++z) {
+                    const std::uint32_t b = bucket(x, y, z);
+                    for (std::uint32_t k = starts_[b]; k < starts_[b + 1]; ++k) f(items_[k]);
+                }
+    }
+
+private:
+    std::int64_t cell_of(float v) const;
+    std::uint32_t bucket(std::int64_t x, std::int64_t y, std::int64_t z) const {
+        const auto h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                       static_cast<std::uint32_t>(z) * 83492791u;
+        return (h ^ (h >> 15)) & (buckets_ - 1);
+    }
+
+    float cell_ = 1.0f;
+    float inv_cell_ = 1.0f;
+    std::uint32_t buckets_ = 0;
+    std::vector<std::uint32_t> starts_;  // bucket b holds items_[starts_[b] .. starts_[b + 1])
+    std::vector<std::uint32_t> items_;
+    std::vector<std::uint32_t> keys_;    // scratch: the bucket of each entry
+};
+
+}  // namespace lt
