@@ -21,6 +21,10 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
 #include "engine/register_engine.h"
+#include "engine/render/offscreen.h"
+#include "engine/render/picture.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/press.h"
 #include "game/register_game.h"
 
 namespace lt {
@@ -44,11 +48,14 @@ Usage: laptown-headless [flags]
   --seed N           seed of the game's random numbers (default 1)
   --input FILE       scripted input: a JSON array of events, each with "at" (seconds) and one of
                      "tap": [x, y], "press": "<UI object path or name>", "down"/"move"/"up": [x, y]
-                     (with "finger": 0..9); positions in screen pixels, origin top-left
+                     (with "finger": 0..9); positions in screen pixels, origin top-left; a press
+                     taps the centre of that object as a finger would, and one whose object is
+                     missing or ambiguous when it comes stops the run with status 2
   --dump-store       at the end, print the whole store as one line of JSON
   --dump-scene       at the end, print every object of the active scene as one line of JSON
   --watch KEYS       comma-separated keys; print "t=<seconds> <KEY>=<value>" on each change
-  --screenshot PATH  at the end, render the frame to a PNG (not available yet)
+  --screenshot PATH  at the end, render the last frame to a PNG at the --screen size, offscreen
+                     (software GL is fine, no display needed); status 5 when it cannot
   --log              engine log lines to stderr
   --data DIR         the folder holding scenes/ (default: the source tree it was built from)
   --help             this text
@@ -57,7 +64,8 @@ Usage: laptown-headless [flags]
 Output: only what was asked for goes to stdout (watch lines while running, then the store dump,
 then the scene dump); messages and log lines go to stderr.
 
-Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from.
+Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from;
+5 the screenshot could not be drawn or written.
 )";
 
 struct Options {
@@ -242,9 +250,16 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << "laptown-headless " << LT_VERSION << "\n";
         return kExitOk;
     }
+    // Only a screenshot needs GL; it is set up before the run so a machine without it fails fast.
+    constexpr int kExitScreenshot = 5;
+    std::unique_ptr<OffscreenRenderer> offscreen;
     if (!o.screenshot.empty()) {
-        err << "laptown-headless: --screenshot: not available yet (this build has no renderer)\n";
-        return kExitBadArguments;
+        std::string why;
+        offscreen = OffscreenRenderer::create(Assets(o.data_dir), glm::ivec2(o.screen), 1, &why);
+        if (!offscreen) {
+            err << "laptown-headless: --screenshot: " << why << "\n";
+            return kExitScreenshot;
+        }
     }
 
     std::optional<ScriptedInput> script;
@@ -260,10 +275,6 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
         script = ScriptedInput::parse(o.input, s.str(), &why);
         if (!script) {
             err << "laptown-headless: --input: " << why << "\n";
-            return kExitBadArguments;
-        }
-        if (script->has_press()) {
-            err << "laptown-headless: --input: \"press\" is not available yet (this build has no UI event system)\n";
             return kExitBadArguments;
         }
     }
@@ -296,6 +307,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
     world.random().reseed(o.seed);
     world.input().set_screen_size(o.screen);
     world.scenes().set_assets(std::make_shared<Assets>(o.data_dir));
@@ -322,8 +334,21 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::uint64_t swaps = world.scenes().swaps();
     char line[64];
     for (long long f = 0; f < frames; ++f) {
+        // A press names its target by path or name; which objects exist is known only when it comes.
+        std::string press_error;
         if (script)
-            script->apply(world.time().now + static_cast<double>(o.dt), world.input(), [](const ScriptedEvent&) {});
+            script->apply(world.time().now + static_cast<double>(o.dt), world.input(), [&](const ScriptedEvent& e) {
+                std::string why;
+                if (press_error.empty() && !press(world, e.target, &why))
+                    press_error = "\"press\" at " + shortest_float(static_cast<float>(e.at)) + " s: " + why;
+            });
+        if (!press_error.empty()) {
+            if (flusher) flusher->flush_now();  // as on any quit: what ran so far is kept
+            out.flush();
+            err << "laptown-headless: --input: " << press_error << "\n";
+            return kExitBadArguments;
+        }
+        if (shots && f + 1 == frames) shots->capture_next(offscreen->target());  // drawn at step 7
         world.step(o.dt);
         for (std::size_t k = 0; k < o.watch.size(); ++k) {
             auto now = store.find(o.watch[k]);
@@ -348,6 +373,15 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (o.dump_store) out << dump_store(store).dump() << "\n";
     if (o.dump_scene) out << dump_scene(world).dump() << "\n";
     out.flush();
+    if (offscreen) {
+        auto picture = shots->take_capture();
+        if (!picture) picture = offscreen->render(world);  // no frame was run
+        std::string why;
+        if (!write_png(*picture, o.screenshot, &why)) {
+            err << "laptown-headless: --screenshot: " << why << "\n";
+            return kExitScreenshot;
+        }
+    }
     return kExitOk;
 }
 

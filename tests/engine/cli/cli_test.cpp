@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Screenshot", with(kMem, {"--screenshot", "$T/frame.png"}), 2, {"--screenshot", "not available yet"}},
         BadCase{"MalformedInput", with(kMem, {"--data", "$F/town", "--input", "$F/input/malformed.json"}), 2,
                 {"malformed.json:4:1: malformed JSON"}},
-        BadCase{"InputWithPress", with(kMem, {"--data", "$F/town", "--input", "$F/input/press.json"}), 2,
-                {"\"press\"", "not available yet"}},
+        BadCase{"PressOnNoObject", with(kMem, {"--data", "$F/town", "--input", "$F/input/press.json"}), 2,
+                {"\"press\"", "no object at path \"Canvas/BottomBar/addCar\"", "traffic"}},
         // Scene data: 3.
         BadCase{"SceneFileMissing", with(kMem, {"--data", "$F/bad_data", "--scene", "2"}), 3, {"scenes/nowhere.json"}},
         BadCase{"SceneFailsValidation", with(kMem, {"--data", "$F/bad_data", "--scene", "0"}), 3,
