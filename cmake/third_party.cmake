@@ -8,6 +8,14 @@ foreach(dir glm nlohmann)
   file(COPY "/usr/include/${dir}" DESTINATION "${LT_THIRD_PARTY_INCLUDE}")
 endforeach()
 
+# stb (font baking, PNG files): only the headers the renderer uses.
+foreach(header stb_truetype.h stb_rect_pack.h stb_image.h stb_image_write.h)
+  if(NOT EXISTS "/usr/include/stb/${header}")
+    message(FATAL_ERROR "/usr/include/stb/${header} is missing: run scripts/install-deps")
+  endif()
+  file(COPY "/usr/include/stb/${header}" DESTINATION "${LT_THIRD_PARTY_INCLUDE}/stb")
+endforeach()
+
 add_library(lt_third_party INTERFACE)
 target_include_directories(lt_third_party SYSTEM INTERFACE "${LT_THIRD_PARTY_INCLUDE}")
 target_compile_definitions(lt_third_party INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)

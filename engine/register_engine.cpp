@@ -7,6 +7,7 @@
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/render/register_render.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/register_ui.h"
@@ -21,7 +22,8 @@ void register_engine_types(Registry& registry) {
     register_anim(registry);
     register_audio(registry);
     register_particles(registry);
-    register_ui(registry);  // after the cameras: canvases refer to them
+    register_ui(registry);      // after the cameras: canvases refer to them
+    register_render(registry);  // after the paths: ribbons follow them
 }
 
 void install_engine_systems(World& world) {

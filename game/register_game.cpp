@@ -4,7 +4,10 @@
 #include "game/avatar/player_controller.h"
 #include "game/flow/flow.h"
 #include "game/paths/path_follower.h"
+#include "game/restaurant/money_points.h"
+#include "game/restaurant/restaurant.h"
 #include "game/sample/sample.h"
+#include "game/vehicles/vehicles.h"
 
 namespace game {
 
@@ -12,7 +15,10 @@ void register_game_types(lt::Registry& registry) {
     register_flow(registry);
     register_avatar(registry);
     register_paths(registry);
+    register_restaurant(registry);
+    register_money_points(registry);
     register_sample(registry);
+    register_vehicles(registry);
 }
 
 }  // namespace game

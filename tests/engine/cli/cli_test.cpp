@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SetBeyond32Bits", with(kMem, {"--set", "Money=3000000000"}), 2, {"--set Money", "32-bit"}},
         BadCase{"ZeroFrameTime", with(kMem, {"--dt", "0"}), 2, {"--dt", "'0'"}},
         BadCase{"ScreenWithoutHeight", with(kMem, {"--screen", "10"}), 2, {"--screen", "'10'"}},
-        BadCase{"Screenshot", with(kMem, {"--screenshot", "$T/frame.png"}), 2, {"--screenshot", "not available yet"}},
+        BadCase{"ScreenshotWithoutPath", with(kMem, {"--screenshot"}), 2, {"--screenshot", "expects a PNG path"}},
         BadCase{"MalformedInput", with(kMem, {"--data", "$F/town", "--input", "$F/input/malformed.json"}), 2,
                 {"malformed.json:4:1: malformed JSON"}},
         BadCase{"PressOnNoObject", with(kMem, {"--data", "$F/town", "--input", "$F/input/press.json"}), 2,

@@ -1,0 +1,344 @@
+// The desktop game.
+#include "app/laptown/desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/world.h"
+#include "engine/platform/headless/headless.h"
+#include "engine/platform/sdl/sdl_window.h"
+#include "engine/register_engine.h"
+#include "engine/render/offscreen.h"
+#include "engine/render/register_render.h"
+#include "engine/render/render_system.h"
+#include "engine/render/render_target.h"
+#include "engine/render/renderer.h"
+#include "engine/run/scene_manager.h"
+#include "engine/store/sqlite_store.h"
+#include "engine/store/store.h"
+#include "game/register_game.h"
+
+namespace lt {
+
+const char* const kDesktopHelp = R"(laptown: the desktop game.
+
+Usage: laptown [flags]
+
+  --scene N            start in build index N instead of the boot scene (default 0)
+  --store PATH         the progress store file; :memory: keeps it in memory only
+                       (default $XDG_DATA_HOME/laptown/progress.sqlite)
+  --fresh              empty the store before starting
+  --window WxH         the window's size in desktop points (default 450x800, portrait)
+  --fullscreen         start fullscreen
+  --no-vsync           do not wait for the display between frames
+  --screenshot-dir DIR where F12 writes its pictures (default: screenshots/ beside the store)
+  --frames N           quit after N frames
+  --data DIR           the folder holding scenes/ and assets/ (default: the source tree it was built from)
+  --log                engine log lines to stderr
+  --help               this text
+  --version            the version
+
+Keys: F11 fullscreen on and off, F12 screenshot. The mouse acts as a finger; a touch screen's
+fingers work too. The game pauses while the window is minimised and writes the store when it
+loses focus and on quit.
+
+Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error; 5 no window could be opened.
+)";
+
+namespace {
+
+bool parse_int(const std::string& s, long long min, long long max, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The longest step one frame may take: after a stall (a dragged window, a breakpoint) the game
+// goes on from where it was instead of jumping ahead.
+constexpr double kMaxFrameStep = 0.1;
+
+}  // namespace
+
+std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::string* error) {
+    DesktopOptions o;
+#ifdef LT_DEFAULT_DATA_DIR
+    o.data_dir = LT_DEFAULT_DATA_DIR;
+#endif
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto fail = [error](std::string why) -> std::optional<DesktopOptions> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inline_value;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inline_value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inline_value) return inline_value;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        const bool takes_value = flag == "--scene" || flag == "--store" || flag == "--window" ||
+                                 flag == "--screenshot-dir" || flag == "--frames" || flag == "--data";
+        std::string v;
+        if (takes_value) {
+            auto got = value();
+            if (!got) return fail(flag + ": expects a value (see --help)");
+            v = *got;
+        } else if (inline_value) {
+            return fail(flag + ": takes no value");
+        }
+        long long n = 0;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--version") {
+            o.version = true;
+        } else if (flag == "--scene") {
+            if (!parse_int(v, 0, 1000, n)) return fail("--scene: expects a build index (0 or more), got '" + v + "'");
+            o.scene = static_cast<int>(n);
+        } else if (flag == "--store") {
+            if (v.empty()) return fail("--store: expects a file path or :memory:, got ''");
+            o.store_path = v;
+        } else if (flag == "--fresh") {
+            o.fresh = true;
+        } else if (flag == "--window") {
+            const auto x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parse_int(v.substr(0, x), 64, 16384, w) ||
+                !parse_int(v.substr(x + 1), 64, 16384, h))
+                return fail("--window: expects WIDTHxHEIGHT in points, each 64 or more (for example 450x800), got '" + v + "'");
+            o.window = {static_cast<int>(w), static_cast<int>(h)};
+        } else if (flag == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (flag == "--no-vsync") {
+            o.vsync = false;
+        } else if (flag == "--screenshot-dir") {
+            o.screenshot_dir = v;
+        } else if (flag == "--frames") {
+            if (!parse_int(v, 0, 1000000000LL, n)) return fail("--frames: expects a number of frames (0 or more), got '" + v + "'");
+            o.frames = n;
+        } else if (flag == "--data") {
+            o.data_dir = v;
+        } else if (flag == "--log") {
+            o.log = true;
+        } else {
+            return fail("unknown argument '" + args[i] + "' (see --help)");
+        }
+    }
+    return o;
+}
+
+struct DesktopGame::Parts {
+    Store store;
+    Log log;
+    std::optional<SqliteStore> backend;
+    std::optional<StoreFlusher> flusher;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<RenderTarget> capture;
+    std::unique_ptr<World> world;  // last: it goes first, before the renderer its drawing uses
+    RenderSystem* render = nullptr;
+    std::uint64_t swaps = 0;
+};
+
+DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
+
+DesktopGame::~DesktopGame() {
+    if (p_) p_->world.reset();
+}
+
+World& DesktopGame::world() { return *p_->world; }
+Store& DesktopGame::store() { return p_->store; }
+SdlWindow& DesktopGame::window() { return *p_->window; }
+
+std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::ostream& err, int* status) {
+    std::unique_ptr<DesktopGame> g(new DesktopGame());
+    g->options_ = o;
+    g->err_ = &err;
+    g->started_ = std::chrono::steady_clock::now();
+    Parts& p = *g->p_;
+    auto fail = [&](int code, const std::string& why) -> std::unique_ptr<DesktopGame> {
+        err << "laptown: " << why << "\n";
+        *status = code;
+        return nullptr;
+    };
+
+    const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
+    if (o.log) p.log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
+    if (store_path != ":memory:") {
+        std::string why;
+        p.backend = SqliteStore::open(store_path, p.store, p.log, &why);
+        if (!p.backend) return fail(kDesktopStore, "store: " + why);
+        p.flusher.emplace(*p.backend, p.store);
+    }
+    if (o.fresh) p.store.delete_all();
+
+    WindowOptions wo;
+    wo.size = o.window;
+    wo.fullscreen = o.fullscreen;
+    wo.vsync = o.vsync;
+    std::string why;
+    p.window = SdlWindow::create(wo, &why);
+    if (!p.window) return fail(kDesktopNoWindow, why);
+    const auto assets = std::make_shared<Assets>(o.data_dir);
+    auto font = read_game_font(*assets, &why);
+    if (!font) return fail(kDesktopNoWindow, "font: " + why);
+    p.renderer = Renderer::create(p.window->gl(), std::move(*font), &why);
+    if (!p.renderer) return fail(kDesktopNoWindow, "renderer: " + why);
+
+    p.world = std::make_unique<World>(p.store);
+    World& world = *p.world;
+    for (const auto& line : p.log.lines()) world.log().info(line);
+    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
+    register_engine_types(world.types());
+    // Until the engine's own list registers the look components, the front ends do.
+    if (!world.types().find("MeshRenderer")) register_render(world.types());
+    install_engine_systems(world);
+    game::register_game_types(world.types());
+    auto render = std::make_unique<RenderSystem>(*p.renderer);
+    p.render = render.get();
+    world.add_system(std::move(render));
+    world.input().set_screen_size(vec2(p.window->drawable_size()));
+    world.scenes().set_assets(assets);
+    if (!world.scenes().read_build_list(&why)) return fail(kDesktopSceneData, why);
+    std::vector<std::string> errors;
+    if (!world.scenes().load_now(o.scene, &errors)) {
+        for (const auto& e : errors) err << e << "\n";
+        *status = kDesktopSceneData;
+        return nullptr;
+    }
+    p.swaps = world.scenes().swaps();
+    world.log().info("laptown: " + p.window->gl_description());
+    g->last_frame_ = std::chrono::steady_clock::now();
+    *status = kDesktopOk;
+    return g;
+}
+
+bool DesktopGame::frame() {
+    Parts& p = *p_;
+    if (quit_) return false;
+    if (options_.frames && frames_ >= *options_.frames) return false;
+    World& world = *p.world;
+    const WindowEvents ev = p.window->poll(world.input());
+    if (ev.quit) {
+        quit_ = true;
+        return false;
+    }
+    if ((ev.focus_lost || ev.minimised) && p.flusher) p.flusher->flush_now();  // a failure is retried later
+    if (ev.toggle_fullscreen) p.window->set_fullscreen(!p.window->fullscreen());
+    if (p.window->minimised()) {
+        // Paused: no steps, no drawing; the time spent away is not played when it comes back.
+        p.window->wait(100);
+        last_frame_ = std::chrono::steady_clock::now();
+        return true;
+    }
+
+    const auto now = std::chrono::steady_clock::now();
+    const double measured = frames_ == 0 ? 1.0 / 60.0 : seconds_between(last_frame_, now);
+    last_frame_ = now;
+    const float dt = static_cast<float>(std::clamp(measured, 0.0, kMaxFrameStep));
+
+    const glm::ivec2 size = p.window->drawable_size();
+    world.input().set_screen_size(vec2(size));
+    p.render->set_screen(size);
+    if (ev.screenshot) {
+        if (!p.capture || p.capture->width() != size.x || p.capture->height() != size.y) {
+            std::string why;
+            p.capture = RenderTarget::create(p.window->gl(), size.x, size.y, 1, &why);
+            if (!p.capture) world.log().warn("laptown: screenshot: " + why);
+        }
+        if (p.capture) p.render->capture_next(*p.capture);
+    }
+    world.step(dt);
+    p.window->swap();
+    ++frames_;
+    if (frames_ == 1) {
+        first_frame_ms_ = seconds_between(started_, std::chrono::steady_clock::now()) * 1000.0;
+        world.log().info("laptown: first frame after " + std::to_string(static_cast<int>(first_frame_ms_)) + " ms");
+    }
+    if (auto picture = p.render->take_capture()) {
+        ++screenshots_;
+        std::string dir = options_.screenshot_dir;
+        if (dir.empty()) {
+            const std::string store = options_.store_path.empty() ? default_store_path() : options_.store_path;
+            dir = store == ":memory:" ? "." : (std::filesystem::path(store).parent_path() / "screenshots").string();
+            if (dir.empty()) dir = ".";
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        char stamp[32];
+        const std::time_t t = std::time(nullptr);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+        const std::string path = dir + "/laptown-" + stamp + "-" + std::to_string(screenshots_) + ".png";
+        std::string why;
+        if (write_png(*picture, path, &why)) {
+            last_screenshot_ = path;
+            *err_ << "laptown: screenshot " << path << "\n";
+        } else {
+            *err_ << "laptown: screenshot: " << why << "\n";
+        }
+    }
+    if (p.flusher) {
+        const double real = seconds_between(started_, std::chrono::steady_clock::now());
+        if (world.scenes().swaps() != p.swaps) {
+            p.swaps = world.scenes().swaps();
+            p.flusher->flush_now();
+        } else {
+            p.flusher->tick(real);
+        }
+    }
+    return true;
+}
+
+int DesktopGame::finish() {
+    Parts& p = *p_;
+    if (p.flusher && !p.flusher->flush_now()) {
+        *err_ << "laptown: store: the last changes could not be written (see the log for the reason)\n";
+        return kDesktopStore;
+    }
+    return kDesktopOk;
+}
+
+int run_desktop(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    std::string why;
+    auto options = parse_desktop_options(argc, argv, &why);
+    if (!options) {
+        err << "laptown: " << why << "\n";
+        return kDesktopBadArguments;
+    }
+    if (options->help) {
+        out << kDesktopHelp;
+        return kDesktopOk;
+    }
+    if (options->version) {
+        out << "laptown " << LT_VERSION << "\n";
+        return kDesktopOk;
+    }
+    int status = kDesktopOk;
+    auto game = DesktopGame::start(*options, err, &status);
+    if (!game) return status;
+    while (game->frame()) {
+    }
+    return game->finish();
+}
+
+}  // namespace lt

@@ -1,0 +1,82 @@
+// The desktop game: flags, the window, and the loop that steps the world with measured frame times.
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace lt {
+
+class World;
+class Store;
+class SdlWindow;
+
+struct DesktopOptions {
+    int scene = 0;
+    std::string store_path;  // empty: the user's data folder
+    bool fresh = false;
+    std::string data_dir;
+    glm::ivec2 window{450, 800};
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string screenshot_dir;  // empty: beside the store
+    std::optional<long long> frames;  // quit after this many frames
+    bool log = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Exit statuses, as laptown-headless has them: 0 done, 2 bad arguments, 3 scene data error,
+// 4 store error; and 5 when no window with GL could be opened.
+enum DesktopExit : int { kDesktopOk = 0, kDesktopBadArguments = 2, kDesktopSceneData = 3, kDesktopStore = 4, kDesktopNoWindow = 5 };
+
+// Nullopt and a message in *error for a bad flag.
+std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::string* error);
+extern const char* const kDesktopHelp;
+
+class DesktopGame {
+public:
+    ~DesktopGame();
+    // Opens the store, the window and the renderer and loads the first scene. Null, with *status
+    // set and the reason written to err, when any of them fails.
+    static std::unique_ptr<DesktopGame> start(const DesktopOptions& options, std::ostream& err, int* status);
+
+    // One turn of the loop: events, then (unless minimised) a step of the world with the measured
+    // frame time, drawn and shown. False once the player has quit or the frame budget is spent.
+    bool frame();
+    // Writes the store; the exit status.
+    int finish();
+
+    World& world();
+    Store& store();
+    SdlWindow& window();
+    long long frames() const { return frames_; }
+    // The file the last F12 wrote, empty before one.
+    const std::string& last_screenshot() const { return last_screenshot_; }
+    // Milliseconds from start() to the first frame on the screen.
+    double first_frame_ms() const { return first_frame_ms_; }
+
+private:
+    struct Parts;
+    DesktopGame();
+    void take_screenshot();
+
+    std::unique_ptr<Parts> p_;
+    DesktopOptions options_;
+    std::ostream* err_ = nullptr;
+    long long frames_ = 0;
+    int screenshots_ = 0;
+    std::string last_screenshot_;
+    double first_frame_ms_ = 0.0;
+    std::chrono::steady_clock::time_point started_, last_frame_;
+    bool quit_ = false;
+};
+
+// The whole program: flags, start, loop, finish.
+int run_desktop(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace lt

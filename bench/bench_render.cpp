@@ -1,0 +1,300 @@
+// Renderer speed on the software renderer: frame time of a busy town at phone sizes, draw calls per
+// hundred units (instancing), and start-up to the first frame.
+//
+// Runs on Mesa's llvmpipe with two threads (LP_NUM_THREADS=2, set here), offscreen. The figures that
+// matter are counters, medians of 300 frames: frame_ms (a whole World::step with the world drawn and
+// finished), render_ms (the drawing alone), draw_calls. Run:
+//   build/release/bench/lt_bench --benchmark_filter=Render
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/world.h"
+#include "engine/particles/particle_system.h"
+#include "engine/path/path_creator.h"
+#include "engine/platform/gl/egl_offscreen.h"
+#include "engine/register_engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/offscreen.h"
+#include "engine/render/path_ribbon.h"
+#include "engine/render/register_render.h"
+#include "engine/render/render_target.h"
+#include "engine/render/renderer.h"
+#include "engine/store/store.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+
+namespace {
+
+using namespace lt;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kFrames = 300;
+
+void software_gl() {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+}
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A unit drives round a circle, as cars on a road loop do.
+class BenchDriver final : public Component {
+public:
+    float radius = 5.0f, speed = 0.4f, phase = 0.0f;
+    void on_update() override {
+        phase += speed * world().time().delta;
+        transform().set_position({radius * std::cos(phase), 0.0f, radius * std::sin(phase)});
+        transform().set_euler_angles({0.0f, -glm::degrees(phase), 0.0f});
+    }
+};
+
+MeshRenderer* mesh(Object* o, MeshKind kind, vec3 size, Color color, vec3 offset, bool shadow = false) {
+    auto* m = o->add_component<MeshRenderer>();
+    m->mesh = kind;
+    m->size = size;
+    m->color = color;
+    m->offset = offset;
+    m->shadow = shadow;
+    return m;
+}
+
+RectTransform* rect(Object* o, vec2 anchor_min, vec2 anchor_max, vec2 position, vec2 size) {
+    auto* r = o->add_component<RectTransform>();
+    r->anchor_min = anchor_min;
+    r->anchor_max = anchor_max;
+    r->anchored_position = position;
+    r->size_delta = size;
+    return r;
+}
+
+// The town the frame benchmarks draw: a ground, two road loops, `units` cars of six meshes each
+// (body, cabin, four wheels; a blob shadow under each), price labels, two particle fountains and a
+// phone UI (top bar, progress bar, bottom bar with three buttons).
+struct BenchTown {
+    Store store;
+    World world{store};
+
+    explicit BenchTown(int units, vec2 screen) {
+        register_engine_types(world.types());
+        if (!world.types().find("MeshRenderer")) register_render(world.types());
+        install_engine_systems(world);
+        world.types().add<BenchDriver>("BenchDriver");
+        world.set_active_scene(std::make_unique<Scene>());
+        world.input().set_screen_size(screen);
+
+        Object* cam = world.create_object("Main Camera");
+        cam->set_tag("MainCamera");
+        cam->transform().set_position({0, 26, -28});
+        cam->transform().set_euler_angles({42, 0, 0});
+        cam->add_component<Camera>()->field_of_view = 50;
+        world.create_object("Sun")->add_component<Light>()->transform().set_euler_angles({50, -30, 0});
+        mesh(world.create_object("Ground"), MeshKind::plane, {80, 1, 80}, {0.6f, 0.82f, 0.45f, 1}, {0, 0, 0});
+
+        for (int loop = 0; loop < 2; ++loop) {
+            Object* road = world.create_object("Road" + std::to_string(loop));
+            auto* path = road->add_component<PathCreator>();
+            const float r = 6.0f + 6.0f * static_cast<float>(loop);
+            path->anchors = {{-r, 0, -r}, {r, 0, -r}, {r, 0, r}, {-r, 0, r}};
+            path->closed = true;
+            path->rebuild();
+            auto* ribbon = road->add_component<PathRibbon>();
+            ribbon->width = 2.2f;
+        }
+        for (int i = 0; i < units; ++i) {
+            Object* car = world.create_object("Car" + std::to_string(i));
+            auto* d = car->add_component<BenchDriver>();
+            d->radius = 4.0f + static_cast<float>(i % 12);
+            d->phase = static_cast<float>(i) * 2.399f;
+            d->speed = 0.2f + 0.03f * static_cast<float>(i % 7);
+            const Color body{0.9f - 0.1f * static_cast<float>(i % 4), 0.4f + 0.1f * static_cast<float>(i % 5), 0.3f, 1};
+            mesh(car, MeshKind::rounded_box, {0.9f, 0.45f, 1.6f}, body, {0, 0.4f, 0}, true);
+            mesh(world.create_object("Cabin", car), MeshKind::box, {0.7f, 0.35f, 0.8f}, {0.9f, 0.95f, 1, 1}, {0, 0.8f, -0.1f});
+            for (int w = 0; w < 4; ++w) {
+                Object* wheel = world.create_object("Wheel", car);
+                wheel->transform().set_local_position({w % 2 ? 0.45f : -0.45f, 0.2f, w / 2 ? 0.5f : -0.5f});
+                wheel->transform().set_local_euler_angles({0, 0, 90});
+                mesh(wheel, MeshKind::cylinder, {0.4f, 0.15f, 0.4f}, {0.2f, 0.2f, 0.25f, 1}, {0, 0, 0});
+            }
+        }
+        for (int i = 0; i < 20; ++i) {
+            Object* label = world.create_object("Price" + std::to_string(i));
+            label->transform().set_position({-12.0f + 1.3f * static_cast<float>(i), 2.5f, 8.0f});
+            label->transform().set_euler_angles({42, 0, 0});
+            auto* t = label->add_component<Text3D>();
+            t->text = "$" + std::to_string(100 * (i + 1));
+            t->font_size = 4;
+        }
+        for (int i = 0; i < 2; ++i) {
+            Object* f = world.create_object("Fountain");
+            f->transform().set_position({i ? 8.0f : -8.0f, 0, 0});
+            f->transform().set_euler_angles({-90, 0, 0});
+            auto* ps = f->add_component<ParticleSystem>();
+            ps->rate = 40;
+            ps->start_size = 0.3f;
+            ps->start_lifetime = 1.5f;
+            ps->seed = 3 + i;
+        }
+
+        Object* canvas = world.create_object("Canvas");
+        canvas->add_component<Canvas>();
+        canvas->add_component<CanvasScaler>();
+        Object* top = world.create_object("TopBar", canvas);
+        rect(top, {0, 1}, {1, 1}, {0, -95}, {0, 190});
+        top->add_component<lt::Image>()->color = {1, 1, 1, 0.9f};
+        Object* money = world.create_object("Money", top);
+        rect(money, {0, 0}, {1, 1}, {0, 0}, {-100, 0});
+        auto* mt = money->add_component<Text>();
+        mt->text = "$ 1,234,567";
+        mt->font_size = 80;
+        mt->alignment = TextAlignment::middle_left;
+        Object* bar = world.create_object("BottomBar", canvas);
+        rect(bar, {0, 0}, {1, 0}, {0, 150}, {0, 300});
+        bar->add_component<lt::Image>()->color = {1, 1, 1, 0.92f};
+        for (int b = 0; b < 3; ++b) {
+            Object* button = world.create_object("Button" + std::to_string(b), bar);
+            rect(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {-340.0f + 340.0f * static_cast<float>(b), 0}, {300, 190});
+            auto* img = button->add_component<lt::Image>();
+            img->sprite = "button";
+            img->color = {0.3f, 0.68f, 1, 1};
+            button->add_component<Button>()->interactable = b != 1;
+            Object* label = world.create_object("Label", button);
+            rect(label, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            auto* t = label->add_component<Text>();
+            t->text = b == 0 ? "Add" : b == 1 ? "Merge" : "Next";
+            t->font_size = 64;
+            t->color = Color::white();
+        }
+    }
+};
+
+// One offscreen renderer for every benchmark in the run.
+OffscreenRenderer& offscreen() {
+    static std::unique_ptr<OffscreenRenderer> o = [] {
+        software_gl();
+        std::string why;
+        auto r = OffscreenRenderer::create(Assets(LT_SOURCE_DIR), {64, 64}, 1, &why);
+        if (!r) std::fprintf(stderr, "bench_render: %s\n", why.c_str());
+        return r;
+    }();
+    if (!o) std::abort();
+    return *o;
+}
+
+// Frames of the town at a size: args are width, height, units, samples.
+void BM_RenderFrame(benchmark::State& state) {
+    const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    const int units = static_cast<int>(state.range(2));
+    OffscreenRenderer& o = offscreen();
+    Renderer& r = o.renderer();
+    auto target = RenderTarget::create(r.gl(), size.x, size.y, static_cast<int>(state.range(3)), nullptr);
+    BenchTown town(units, vec2(size));
+    for (int i = 0; i < 30; ++i) town.world.step(kDt);  // fountains running, caches warm
+    std::vector<double> frame_ms, render_ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        town.world.step(kDt);
+        const auto t1 = Clock::now();
+        target->bind();
+        r.render(town.world, size);
+        r.gl().glFinish();
+        render_ms.push_back(ms_since(t1));
+        frame_ms.push_back(ms_since(t0));
+    }
+    const double f = median(frame_ms);
+    state.counters["frame_ms"] = f;
+    state.counters["render_ms"] = median(render_ms);
+    state.counters["fps"] = f > 0 ? 1000.0 / f : 0.0;
+    state.counters["draw_calls"] = r.stats().draw_calls;
+    state.counters["meshes"] = r.stats().instances;
+    state.SetLabel(r.gl_renderer());
+}
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"w", "h", "units", "msaa"})
+    ->Args({540, 960, 200, 1})
+    ->Args({1080, 1920, 200, 1})
+    ->Args({540, 960, 200, 4})
+    ->Args({1080, 1920, 200, 4})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
+
+// Draw calls of one frame as the town grows: instancing keeps them flat.
+void BM_RenderDrawCalls(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    OffscreenRenderer& o = offscreen();
+    Renderer& r = o.renderer();
+    auto target = RenderTarget::create(r.gl(), 270, 480, 1, nullptr);
+    BenchTown town(units, vec2(270, 480));
+    town.world.step(kDt);
+    for (auto _ : state) {
+        target->bind();
+        r.render(town.world, {270, 480});
+        r.gl().glFinish();
+    }
+    state.counters["draw_calls"] = r.stats().draw_calls;
+    state.counters["meshes"] = r.stats().instances;
+    state.counters["calls_per_100_units"] = 100.0 * r.stats().draw_calls / units;
+}
+BENCHMARK(BM_RenderDrawCalls)->Arg(100)->Arg(300)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// From nothing to the first frame finished: an offscreen context, the renderer (shaders, meshes,
+// the font baked), the town built and stepped once, drawn and read back.
+void BM_RenderStartup(benchmark::State& state) {
+    software_gl();
+    std::vector<double> total, context, renderer, first;
+    const glm::ivec2 size{540, 960};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::string why;
+        auto ctx = EglOffscreen::create(&why);
+        if (!ctx) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const double c = ms_since(t0);
+        auto font = read_game_font(Assets(LT_SOURCE_DIR), &why);
+        auto r = Renderer::create(ctx->gl(), std::move(*font), &why);
+        auto target = RenderTarget::create(ctx->gl(), size.x, size.y, 1, nullptr);
+        const double ri = ms_since(t0) - c;
+        const auto t1 = Clock::now();
+        BenchTown town(200, vec2(size));
+        town.world.step(kDt);
+        target->bind();
+        r->render(town.world, size);
+        benchmark::DoNotOptimize(target->read());
+        first.push_back(ms_since(t1));
+        context.push_back(c);
+        renderer.push_back(ri);
+        total.push_back(ms_since(t0));
+        r.reset();
+        target.reset();
+    }
+    state.counters["startup_ms"] = median(total);
+    state.counters["context_ms"] = median(context);
+    state.counters["renderer_ms"] = median(renderer);
+    state.counters["first_frame_ms"] = median(first);
+}
+BENCHMARK(BM_RenderStartup)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The game's additions to the on-screen stick.
+#include "game/avatar/dynamic_joystick.h"
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "game/avatar/missing_reference.h"
+#include "game/avatar/player_controller.h"
+
+namespace game {
+
+void DynamicJoystick::on_start() {
+    lt::Joystick::on_start();
+    player = world().find_first<PlayerController>();
+}
+
+void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
+    lt::Joystick::on_drag(e);
+    const lt::vec2 input = direction();
+    move = stick_move(input);
+    const bool deflected = std::fabs(input.x) > kAnimationDeadband || std::fabs(input.y) > kAnimationDeadband;
+    if (!deflected) return;
+    PlayerController* p = player.get();
+    if (!p) {
+        report_missing_reference(*this, "player");
+        return;
+    }
+    if (p->playerstate != PlayerState::Playing) return;
+    lt::Animator* animator = p->object().get_component_in_children<lt::Animator>();
+    if (!animator) {
+        report_missing_reference(*this, "player's Animator");
+        return;
+    }
+    if (p->isHold) {
+        animator->set_bool("isIdleTrans", false);
+        animator->set_bool("isTransport", true);
+    } else {
+        animator->set_bool("isWalk", true);
+    }
+}
+
+// The release does not look at the state: a finger lifted after the run ended still stops the walk.
+void DynamicJoystick::on_pointer_up(const lt::PointerEvent& e) {
+    lt::Joystick::on_pointer_up(e);
+    move = lt::vec3(0.0f);
+    PlayerController* p = player.get();
+    if (!p) {
+        report_missing_reference(*this, "player");
+        return;
+    }
+    lt::Animator* animator = p->object().get_component_in_children<lt::Animator>();
+    if (!animator) {
+        report_missing_reference(*this, "player's Animator");
+        return;
+    }
+    if (p->isHold) {
+        animator->set_bool("isTransport", false);
+        animator->set_bool("isIdleTrans", true);
+    } else {
+        animator->set_bool("isWalk", false);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+// The game's additions to the engine's dynamic on-screen stick: the walking direction `move` and
+// the walk and carry animations of the avatar, switched as the finger drags and lifts.
+#pragma once
+
+#include "engine/lt.h"
+#include "engine/ui/joystick.h"
+
+namespace game {
+
+class PlayerController;
+
+// A stick's 2D input as a walking direction on the ground, (x, 0, y), unit length; zero when the
+// input is too short to give a direction.
+inline lt::vec3 stick_move(lt::vec2 input) {
+    const lt::vec3 d{input.x, 0.0f, input.y};
+    const float length = glm::length(d);
+    return length > 0.00001f ? d / length : lt::vec3(0.0f);
+}
+
+class DynamicJoystick : public lt::Joystick {
+public:
+    // The stick's input as (x, 0, y), unit length or zero.
+    lt::vec3 move{0.0f};
+
+    // Below this on both axes a drag leaves the animations alone (the walk still happens).
+    static constexpr float kAnimationDeadband = 0.05f;
+
+    void on_start() override;
+    void on_drag(const lt::PointerEvent& e) override;
+    void on_pointer_up(const lt::PointerEvent& e) override;
+
+private:
+    friend void register_avatar(lt::Registry& registry);
+
+    lt::Ref<PlayerController> player;
+};
+
+}  // namespace game

@@ -1,0 +1,32 @@
+// The finish line.
+#include "game/avatar/finish_col.h"
+
+#include <cstdint>
+
+#include "game/avatar/missing_reference.h"
+#include "game/avatar/player_controller.h"
+#include "game/flow/money.h"
+#include "game/flow/score_manager.h"
+
+namespace game {
+
+void FinishCol::on_start() { player = world().find_first<PlayerController>(); }
+
+// The current state is not looked at: a truck crossing twice writes the scores again.
+void FinishCol::on_trigger_enter(lt::Collider& other) {
+    if (!other.object().compare_tag("Truck")) return;
+    if (const ScoreManager* wallet = ScoreManager::intance.get()) {
+        store().set_int("FinishScore", wallet->score);
+        store().set_int("FinishScore3X", add_clamped(0, std::int64_t{3} * wallet->score));
+    } else {
+        report_missing_reference(*this, "ScoreManager.intance");
+    }
+    PlayerController* p = player.get();
+    if (!p) {
+        report_missing_reference(*this, "player");
+        return;
+    }
+    p->playerstate = store().get_int("Level") >= kFinalLevel ? PlayerState::Final : PlayerState::Finish;
+}
+
+}  // namespace game

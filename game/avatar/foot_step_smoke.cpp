@@ -1,0 +1,30 @@
+// The dust puff.
+#include "game/avatar/foot_step_smoke.h"
+
+#include "game/avatar/missing_reference.h"
+#include "game/paths/path_follower.h"
+
+namespace game {
+
+void FootStepSmoke::on_start() {
+    partSys = get_component<lt::ParticleSystem>();
+    particleDuration = partSys;
+}
+
+void FootStepSmoke::on_update() {
+    const PathFollower* follower = pathFollower.get();
+    if (!follower) {
+        report_missing_reference(*this, "pathFollower");
+        return;
+    }
+    lt::ParticleSystem* settings = particleDuration.get();
+    if (!settings) {
+        report_missing_reference(*this, "particleDuration");
+        return;
+    }
+    const bool fast = follower->speed > kFastSpeed;
+    settings->start_lifetime = fast ? 0.6f : 0.4f;
+    settings->start_speed = fast ? 0.25f : 3.0f;
+}
+
+}  // namespace game

@@ -1,0 +1,111 @@
+// Walking the avatar with the stick, and its control-point trigger.
+#include "game/avatar/player_rotation.h"
+
+#include <algorithm>
+
+#include "engine/path/bezier_path.h"
+#include "game/avatar/control_point.h"
+#include "game/avatar/missing_reference.h"
+#include "game/avatar/player_controller.h"
+#include "game/flow/game_manager.h"
+
+namespace game {
+
+namespace {
+
+// Fills a registered field from a plain value; it names no objects, templates or layers.
+class ValueOnly final : public lt::FieldReader {
+public:
+    lt::ObjectRef object(std::string_view) override { return {}; }
+    lt::TemplateRef template_ref(std::string_view) override { return {}; }
+    int layer(std::string_view) override { return 0; }
+};
+
+// Makes the ride current on the ride park's manager, when the scene has one. The manager is found
+// by its registered name and its field set through the registry, so the avatar does not depend on
+// the ride park's code (and works in scenes and builds without it).
+void select_ride(const lt::Component& from, int ride) {
+    lt::World& world = from.world();
+    const lt::TypeInfo* type = world.types().find("ClickerManager");
+    if (!type) return;
+    lt::Component* manager = world.find_first(*type);
+    if (!manager) return;
+    const lt::FieldInfo* field = type->field("currentLuna");
+    if (!field || field->kind != lt::FieldKind::integer || field->is_array) {
+        from.log().warn_once("ClickerManager.currentLuna",
+                             "ClickerManager has no integer field currentLuna: the ride of control point " +
+                                 std::to_string(ride) + " is not selected");
+        return;
+    }
+    ValueOnly reader;
+    field->read(*manager, lt::json(ride), reader);
+}
+
+}  // namespace
+
+void PlayerRotation::on_start() { player = world().find_first<PlayerController>(); }
+
+PlayerController* PlayerRotation::player_controller() const { return player.get(); }
+
+void PlayerRotation::on_update() {
+    PlayerController* p = player.get();
+    if (!p) {
+        report_missing_reference(*this, "player");
+        return;
+    }
+    DynamicJoystick* stick = joyStick.get();
+    if (!stick) report_missing_reference(*this, "joyStick");
+
+    if (p->playerstate == PlayerState::Prepare || p->playerstatus == PlayerStatus::InOrder)
+        if (stick) stick->object().set_active(false);
+    if (p->playerstate != PlayerState::Playing) return;
+
+    // The count tested here is last frame's: it is refreshed just below.
+    if (itemHoldingNo == 0 && !inGrassArea) p->isHold = false;
+    if (itemHoldingNo < 0) itemHoldingNo = 0;
+    if (lt::Object* hold = HoldPoint.get())
+        itemHoldingNo = static_cast<int>(hold->transform().child_count());
+    else
+        report_missing_reference(*this, "HoldPoint");
+
+    if (!stick) return;
+    // Shown again in the same frame as the hide above when the status is InOrder during play.
+    stick->object().set_active(true);
+
+    const float dt = world().time().delta;
+    const lt::vec3 walk = -stick->move;  // the avatar walks against the stick, at full speed
+    if (lt::CharacterController* mover = controller.get())
+        mover->move(walk * speed * dt);
+    else
+        report_missing_reference(*this, "controller");
+    if (glm::dot(walk, walk) >= 9.99999944e-11f) {
+        const float t = std::clamp(lookSpeed * dt, 0.0f, 1.0f);
+        transform().set_rotation(glm::normalize(glm::slerp(transform().rotation(), lt::look_rotation(walk), t)));
+    }
+}
+
+void PlayerRotation::on_trigger_enter(lt::Collider& other) {
+    lt::Object& o = other.object();
+    if (o.compare_tag("ControlPoint")) enter_control_point(o);
+}
+
+void PlayerRotation::enter_control_point(lt::Object& point) {
+    const ControlPoint* marker = point.get_component<ControlPoint>();
+    if (!marker) {
+        const std::string where = point.path() + ": ControlPoint";
+        log().warn_once(where, point.path() + " is tagged ControlPoint but has no ControlPoint component; ignored");
+        return;
+    }
+    const int n = marker->ControlPointNum;
+    if (n < 1 || n > 3) return;
+    if (GameManager* director = GameManager::intance.get()) {
+        if (n == 1) director->Checkout01();
+        if (n == 2) director->Checkout02();
+        if (n == 3) director->Checkout03();
+    } else {
+        report_missing_reference(*this, "GameManager.intance");
+    }
+    select_ride(*this, n);
+}
+
+}  // namespace game

@@ -1,0 +1,194 @@
+// The customer.
+#include "game/restaurant/customer.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/anim/animator.h"
+#include "engine/physics/physics.h"
+#include "game/avatar/player_controller.h"
+#include "game/flow/money.h"
+#include "game/flow/score_manager.h"
+#include "game/paths/path_follower.h"
+#include "game/restaurant/restaurant.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kWalkSpeed = 3.0f;
+
+// Collects the objects a field names, in order (an empty element as null), by asking the field to
+// write itself: reads an object-array field of a type this code does not include.
+class ObjectCollector final : public lt::FieldWriter {
+public:
+    std::vector<const lt::Object*> objects;
+    lt::json object(const lt::Object* o) override {
+        objects.push_back(o);
+        return nullptr;
+    }
+    lt::json template_ref(const lt::Object*) override { return nullptr; }
+    std::string layer_name(int) override { return {}; }
+};
+
+// The three queue objects of the ride park's manager (`ClickerManager.Queues`), or false in a
+// scene without one. The manager is found through the registry by name, so the restaurant needs
+// nothing of the ride park's code and picks the manager up as soon as it is registered.
+bool ride_park_queues(lt::World& world, std::vector<const lt::Object*>& out) {
+    const lt::TypeInfo* type = world.types().find("ClickerManager");
+    if (!type) return false;
+    lt::Component* manager = world.find_first(*type);
+    if (!manager) return false;
+    const lt::FieldInfo* field = type->field("Queues");
+    if (!field || !field->is_array ||
+        (field->kind != lt::FieldKind::object && field->kind != lt::FieldKind::component))
+        return false;
+    ObjectCollector collector;
+    field->write(*manager, collector);
+    out = std::move(collector.objects);
+    return true;
+}
+
+bool queue_open(const std::vector<const lt::Object*>& queues, std::size_t i) {
+    return i < queues.size() && queues[i] && queues[i]->active_in_hierarchy();
+}
+
+}  // namespace
+
+void Customer::on_start() {
+    isTouch = false;
+    CustomerOrder = 1;
+    player = world().find_first<PlayerController>();
+    choose_menu();
+}
+
+void Customer::choose_menu() {
+    std::vector<const lt::Object*> queues;
+    if (!ride_park_queues(world(), queues)) return;
+    const bool q0 = queue_open(queues, 0), q1 = queue_open(queues, 1), q2 = queue_open(queues, 2);
+    int menu = 0;
+    if (q0 && q1 && q2)
+        menu = world().random().range(1, 4);
+    else if (q0 && q1)
+        menu = world().random().range(1, 3);
+    else if (q0 && !q1 && !q2)
+        menu = 1;
+    else
+        return;  // the template's menu and kinds stay
+    orderMenuNum = menu;
+    orderType.clear();
+    for (int kind = 1; kind <= menu; ++kind) orderType.push_back(kind);
+}
+
+void Customer::walk(bool walking) {
+    if (auto* follower = get_component<PathFollowerBase>())
+        follower->speed = walking ? kWalkSpeed : 0.0f;
+    else
+        warn_missing(*this, "PathFollower");
+    if (auto* anim = get_component<lt::Animator>())
+        anim->set_bool("isWalk", walking);
+    else
+        warn_missing(*this, "Animator");
+}
+
+// The customer's own colliders (and those of what it carries) are never somebody ahead of it.
+bool Customer::is_self(const lt::Object& o) const { return &o == &object() || o.transform().is_child_of(object()); }
+
+bool Customer::in_queue() const {
+    const lt::Object& o = object();
+    return o.compare_tag("Customer") || o.compare_tag("Customer2") || o.compare_tag("Customer3");
+}
+
+void Customer::on_update() {
+    if (const lt::Object* hold = holdPoint.get()) {
+        if (static_cast<std::int64_t>(hold->transform().child_count()) >= CustomerCapacity) CustomerFull = true;
+    } else {
+        warn_missing(*this, "holdPoint");
+    }
+
+    if (const lt::Object* probe = pointCheck.get()) {
+        if (lt::Physics* physics = lt::physics(world())) {
+            physics->overlap_sphere(probe->transform().position(), checkDistance, whatIsCustomer, hits_);
+            isTouch = false;
+            for (const lt::Collider* hit : hits_) isTouch = isTouch || !is_self(hit->object());
+        }
+    } else {
+        warn_missing(*this, "pointCheck");
+    }
+
+    if (isTouch)
+        walk(false);
+    else if (!isWait)
+        walk(true);  // full or not
+    if (CustomerFull) isWait = false;
+    if (CustomerWaitCount > 9) CustomerCancel = true;
+    if (object().tag() == lt::TagTable::kUntagged) walk(false);
+    if (CustomerFull && orderEnd == 0) pay();
+}
+
+void Customer::pay() {
+    static constexpr const char* kStock[] = {"order1", "order2", "order3"};
+    static constexpr int kPrice[] = {10, 30, 90};
+    const int menu = orderMenuNum;
+    if (menu >= 1 && menu <= 3) {
+        if (ScoreManager* wallet = ScoreManager::intance.get())
+            wallet->inreaseMoney(kPrice[menu - 1]);
+        else
+            warn_missing(*this, "ScoreManager");
+        // The stock may go below 0 (served more than was delivered); it saturates, never wraps.
+        for (int kind = 0; kind < menu; ++kind)
+            store().set_int(kStock[kind], add_clamped(store().get_int(kStock[kind]), -1));
+
+        const std::size_t i = static_cast<std::size_t>(menu - 1);
+        const lt::Object* popup_template = i < MoneyValue.size() ? MoneyValue[i].get() : nullptr;
+        if (popup_template) {
+            lt::Object* popup = world().spawn(popup_template, transform().position() + lt::vec3(0.0f, 1.0f, 0.0f),
+                                              lt::identity_rotation());
+            popup_ = popup;
+            start_sequence(destroy01(popup), "destroy01");
+        } else {
+            warn_missing(*this, "MoneyValue");
+        }
+    }
+    orderEnd = 1;
+}
+
+lt::Sequence Customer::destroy01(lt::ObjectRef popup) {
+    co_await lt::wait(1.0f);
+    world().destroy(popup.get());
+}
+
+void Customer::on_destroy() {
+    // The popup's removal is a sequence of this customer and ends with it: a customer that leaves
+    // (end of path, off a ride) within the second takes its popup along instead of leaving it.
+    world().destroy(popup_.get());
+}
+
+void Customer::on_trigger_enter(lt::Collider& other) {
+    lt::Object& o = other.object();
+    if (o.compare_tag("CustomerEnd")) world().destroy(&object());
+    if (o.compare_tag("OrderPoint") && in_queue()) transform().set_parent(&o, true);
+}
+
+void Customer::on_trigger_stay(lt::Collider& other) {
+    if (!other.object().compare_tag("OrderPoint")) return;
+    isWait = true;
+    if (CustomerFull) {
+        walk(true);
+    } else {
+        walk(false);
+        elapsed += lt::Time::kFixedStep;
+        if (elapsed >= 1.0f) {
+            elapsed = std::fmod(elapsed, 1.0f);
+            CustomerWaitCount = add_clamped(CustomerWaitCount, 1);
+        }
+    }
+    if (CustomerCancel) walk(true);  // waited long enough: walks on through without paying
+}
+
+void Customer::on_trigger_leave(lt::Collider& other) {
+    lt::Object& o = other.object();
+    if (o.compare_tag("OrderPoint") && in_queue()) transform().set_parent(o.transform().parent(), true);
+}
+
+}  // namespace game

@@ -1,0 +1,73 @@
+// The order point: trays it remembers, riders it hands to passing seats, items it lays out.
+#include "game/restaurant/order_point.h"
+
+#include "engine/physics/collider.h"
+#include "game/flow/money.h"
+#include "game/paths/path_follower.h"
+#include "game/restaurant/capsule.h"
+#include "game/restaurant/restaurant.h"
+
+namespace game {
+
+void OrderPoint::on_trigger_enter(lt::Collider& other) {
+    lt::Object& o = other.object();
+    if (o.compare_tag("Tray")) Tray = &o;
+    seat(o);
+}
+
+void OrderPoint::seat(lt::Object& seat) {
+    if (!seat.compare_tag("Capsule") && !seat.compare_tag("Capsule2")) return;
+    const Capsule* capsule = seat.get_component<Capsule>();
+    if (!capsule) {
+        warn_missing(*this, "Capsule on seat " + seat.path());
+        return;
+    }
+    // The seat's own count is refreshed each frame, so one pass seats at most one rider.
+    if (capsule->isCapsule || transform().child_count() == 0) return;
+
+    lt::Object* rider = transform().child(0);  // the earliest of the customers waiting here
+    rider->transform().set_parent(&seat, true);
+    if (auto* follower = rider->get_component<PathFollowerBase>()) follower->set_enabled(false);
+    rider->set_tag("CustomerInLuna");
+    lt::Transform& t = rider->transform();
+    switch (LunaType) {
+    case 1:
+        t.set_local_position({0.0f, -1.0f, 0.0f});
+        t.set_local_euler_angles({0.0f, 90.0f, 0.0f});
+        break;
+    case 2:
+        t.set_local_position({0.0f, 0.0f, 0.0f});
+        t.set_local_euler_angles({0.0f, 90.0f, 0.0f});
+        break;
+    case 3:
+        t.set_local_position({0.0f, 0.0f, 0.0f});
+        t.set_local_euler_angles({90.0f, 0.0f, 0.0f});
+        break;
+    default:
+        break;
+    }
+}
+
+void OrderPoint::AddItem(lt::Transform& item) {
+    // Takes items while the count is at most the capacity (the capacity + 1 of the layout rule,
+    // compared without the addition so a huge capacity cannot overflow).
+    if (hangerHoldingNo > collectorCapasity) return;
+    lt::Object* stand = itemStandTransform.get();
+    if (!stand) {
+        warn_missing(*this, "itemStandTransform");
+        return;
+    }
+    hangerHoldingNo = add_clamped(hangerHoldingNo, 1);
+    const int k = hangerHoldingNo;
+    item.set_parent(stand, true);
+    item.set_local_rotation(lt::identity_rotation());
+    if (k >= 1 && k <= 3)
+        item.set_local_position({0.0f, 0.0f, -0.5f * static_cast<float>(k)});
+    else if (k >= 4 && k <= 6)
+        item.set_local_position({0.5f, 0.0f, -0.5f * static_cast<float>(k - 3)});
+    else if (k >= 7 && k <= 10)
+        item.set_local_position({1.0f, 0.0f, -0.5f * static_cast<float>(k - 6)});
+    // Beyond ten places the item is counted and stays where it stands.
+}
+
+}  // namespace game

@@ -1,0 +1,2 @@
+// The counter holder has no behaviour of its own.
+#include "game/restaurant/profit_point.h"

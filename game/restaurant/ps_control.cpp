@@ -1,0 +1,38 @@
+// The particle burst.
+#include "game/restaurant/ps_control.h"
+
+#include "game/avatar/missing_reference.h"
+
+namespace game {
+
+void PSControl::on_start() {
+    partSys = get_component<lt::ParticleSystem>();
+    particleDuration = partSys;
+    lt::ParticleSystem* system = partSys.get();
+    if (!system) {
+        report_missing_reference(*this, "partSys");
+        return;
+    }
+    system->simulation_speed = kSimulationSpeed;
+    system->play();
+}
+
+void PSControl::partWork(float duration) {
+    lt::ParticleSystem* system = partSys.get();
+    lt::ParticleSystem* settings = particleDuration.get();
+    if (!system || !settings) {
+        report_missing_reference(*this, "partSys");
+        return;
+    }
+    system->stop();
+    settings->duration = duration;
+    system->play();
+    start_sequence(waitMoney2(), "waitMoney2");
+}
+
+lt::Sequence PSControl::waitMoney2() {
+    co_await lt::wait(kBurstSeconds);
+    if (lt::ParticleSystem* system = partSys.get()) system->stop();
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+// The tray.
+#include "game/restaurant/tray.h"
+
+#include "engine/physics/physics.h"
+#include "game/flow/money.h"
+#include "game/restaurant/restaurant.h"
+
+namespace game {
+
+void Tray::on_update() {
+    const lt::Object* probe = TrayCheck.get();
+    if (!probe) {
+        warn_missing(*this, "TrayCheck");
+        return;
+    }
+    lt::Physics* physics = lt::physics(world());
+    if (!physics) return;
+    if (physics->overlap_sphere(probe->transform().position(), TrayCheckRadius, whatIsTray, hits_) == 0) {
+        isNumber = false;
+        return;
+    }
+    // One finger down means an item is still being dragged; none or several count as let go.
+    if (world().input().touch_count() == 1) return;
+    for (const lt::Collider* hit : hits_) {
+        if (hit->object().compare_tag("Order")) {
+            start_sequence(waitDragEnd(), "waitDragEnd");
+            return;
+        }
+    }
+}
+
+void Tray::on_trigger_enter(lt::Collider& other) {
+    lt::Object& o = other.object();
+    if (o.compare_tag("Order")) isNumber = true;
+    start_sequence(waitNumberBack(), "waitNumberBack");
+    if (o.compare_tag("OrderPoint")) orderPoint = &o;
+}
+
+void Tray::on_trigger_leave(lt::Collider&) { NumberBackCount = add_clamped(NumberBackCount, -1); }
+
+lt::Sequence Tray::waitNumberBack() {
+    co_await lt::wait(2.0f);
+    NumberBackCount = add_clamped(NumberBackCount, 1);
+}
+
+lt::Sequence Tray::waitDragEnd() {
+    co_await lt::wait(2.0f);
+    isDrag = false;
+}
+
+}  // namespace game

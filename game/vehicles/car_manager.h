@@ -1,0 +1,110 @@
+// The fleet manager of the three-road vehicle scenes, fleet and menu in one component: it seeds a
+// new game, rebuilds the stored fleet tier by tier, buys vehicles through the spawn queue, merges
+// three of a tier into one of the next, runs the tap speed-up, measures the recent income, and every
+// frame decides which bottom-bar buttons exist, which are affordable and what their prices read.
+#pragma once
+
+#include <vector>
+
+#include "engine/lt.h"
+#include "engine/path/path_creator.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "game/avatar/player_controller.h"
+
+namespace game {
+
+class CarManager : public lt::Component {
+public:
+    // [0] add vehicle, [1] merge, [2] income, [3] add road, [4] next map.
+    std::vector<lt::Ref<lt::Button>> Menus;
+    lt::ObjectRef MainMenu2;
+    lt::ObjectRef UpdateUI;
+    // Counter speed-ups: [0] fries, [1] hamburger, [2] pizza; and their level labels.
+    std::vector<lt::Ref<lt::Button>> MainMenu2Elements;
+    std::vector<lt::Ref<lt::Text>> Menus2;
+    lt::Ref<lt::Text> CurrentMergeV, CurrentAddV, CurrentIncomeV, CurrentAddRoadV, CurrentNextMapV;
+    lt::Ref<lt::Text> addRoadTxt;
+    lt::ObjectRef AddMax;
+    lt::ObjectRef ClickHand;
+    int AddCarCount = 0;
+    bool isAddCar = false;
+    lt::ObjectRef CarsParent;
+    std::vector<lt::TemplateRef> CarPrefab;  // per tier 1..5
+    std::vector<lt::TemplateRef> CarObjs;    // bodies: [0] tier 2, [1] tier 3
+    std::vector<lt::Ref<lt::PathCreator>> Paths;
+    std::vector<lt::ObjectRef> Levels;
+    std::vector<lt::ObjectRef> MoneyPoints;
+    std::vector<lt::ObjectRef> Queues;  // [0] fries, [1] hamburger, [2] pizza
+    int currentPath = 0;
+    int touchCounts = 0;
+    bool isTouch = false;
+    int CarCount = 0;
+    int CurrentMergeValue = 0, CurrentAddValue = 0, CurrentIncomeValue = 0;
+    int CurrentAddRoadValue = 0, CurrentNextMapValue = 0;
+    float LapProfit = 0.0f;
+
+    void on_start() override;
+    void on_update() override;
+
+    // Bottom bar and speed-up panel.
+    void addCar();
+    void mergeCars();
+    void addIncome();
+    void addRoad();
+    void nextMap();
+    void SpeedUpFries();
+    void SpeedUpHamburger();
+    void SpeedUpPizza();
+    void openMainMenu2();
+    void closeMainMenu2();
+
+    bool ignoreUI();
+    // Spawns one vehicle of the tier (1 to 5) on the current road; null when the scene lacks it.
+    lt::Object* spawn_vehicle(int tier);
+
+private:
+    // Fleet half.
+    void seed_new_game();
+    void show_income_rate();
+    void count_fleet();
+    void run_spawn_queue(float dt);
+    void run_release_chain(float dt);
+    void pass_turn_on(int tier);
+    void run_tap_speed_up(float dt);
+    lt::Sequence car01Check();
+    lt::Sequence release_step(int tier);
+    lt::Sequence car02Check() { return release_step(2); }
+    lt::Sequence car03Check() { return release_step(3); }
+    lt::Sequence car04Check() { return release_step(4); }
+    lt::Sequence car05Check() { return release_step(5); }
+
+    // Menu half.
+    void show_prices();
+    void open_money_gates();
+    void gate_merge_button();
+    void run_stage_menus();
+    void apply_vehicle_cap(int cap);
+    void refresh_speed_up_panel();
+    void show_road_scenery(int path);
+    void speed_up_counter(const char* interval_key, const char* level_key);
+    lt::Sequence uiCancel();
+
+    lt::PathCreator* road(int path);
+
+    int car01Count = 0, car02Count = 0, car03Count = 0, car04Count = 0, car05Count = 0;
+    float car01Elapsed = 0.0f, car02Elapsed = 0.0f, car03Elapsed = 0.0f, car04Elapsed = 0.0f,
+          car05Elapsed = 0.0f;
+    bool isCar01 = false, isCar02 = false, isCar03 = false, isCar04 = false, isCar05 = false;
+    float elapsed = 0.0f;   // tap-credit decay
+    float elapsed2 = 0.0f;  // spawn queue
+    float elapsed3 = 0.0f;  // income measuring
+    lt::Ref<PlayerController> player;
+
+    int& count_of(int tier);
+    float& elapsed_of(int tier);
+    bool& flag_of(int tier);
+};
+
+
+}  // namespace game

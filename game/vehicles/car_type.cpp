@@ -1,0 +1,113 @@
+// The vehicle agent.
+#include "game/vehicles/car_type.h"
+
+#include "engine/physics/physics.h"
+#include "game/flow/money.h"
+#include "game/flow/score_manager.h"
+#include "game/paths/path_follower.h"
+#include "game/restaurant/order_point.h"
+#include "game/vehicles/vehicle_tiers.h"
+
+namespace game {
+
+namespace {
+
+struct Delivery {
+    const char* key;      // running count of deliveries of this type
+    lt::vec3 offset;      // of the popup from the unit, in world axes
+    int pay;              // paid when the popup goes
+};
+constexpr Delivery kDeliveries[3] = {
+    {"order1", {2.75f, 1.0f, -1.5f}, 5},
+    {"order2", {0.0f, 1.0f, -1.5f}, 15},
+    {"order3", {0.0f, 1.0f, -1.5f}, 45},
+};
+
+}  // namespace
+
+void CarType::on_create() { anim = get_component<lt::Animator>(); }
+
+int CarType::items_held() const {
+    const lt::Object* hold = holdPoint.get();
+    if (!hold) return 0;
+    int n = 0;
+    for (const lt::Object* item : hold->transform().children())
+        if (!item->destroy_pending()) ++n;
+    return n;
+}
+
+lt::Object* CarType::first_item() const {
+    const lt::Object* hold = holdPoint.get();
+    if (!hold) return nullptr;
+    for (lt::Object* item : hold->transform().children())
+        if (!item->destroy_pending()) return item;
+    return nullptr;
+}
+
+// The unit's own colliders never count as something ahead of it.
+bool CarType::something_ahead() {
+    const lt::Object* probe = pointCheck.get();
+    lt::Physics* physics = lt::physics(world());
+    if (!probe) note_missing(*this, "pointCheck");
+    if (!probe || !physics) return false;
+    physics->overlap_sphere(probe->transform().position(), checkDistance, whatIsEmployee, nearby_);
+    for (const lt::Collider* c : nearby_) {
+        const lt::Object& hit = c->object();
+        if (&hit != &object() && !hit.transform().is_child_of(object())) return true;
+    }
+    return false;
+}
+
+void CarType::on_update() {
+    if (isTouch)
+        if (auto* follower = get_component<PathFollowerBase>()) follower->speed = 1.0f;
+    isTouch = something_ahead();
+    itemHoldingNo = items_held();
+    if (carType >= 1 && carType <= 5) EmployeeCapacity = 1;
+    EmployeeFull = itemHoldingNo >= EmployeeCapacity;
+}
+
+void CarType::on_trigger_enter(lt::Collider& other) {
+    if (!other.object().compare_tag("OrderPoint") || !EmployeeFull) return;
+    const auto* point = other.object().get_component<OrderPoint>();
+    if (!point || point->orderPointType != carType || carType < 1 || carType > 3) return;
+    const Delivery& d = kDeliveries[carType - 1];
+
+    store().set_int(d.key, add_clamped(store().get_int(d.key), 1));
+    world().destroy(first_item());
+    // The item is gone for this frame's purposes too: a second order point entered before the
+    // frame ends must not take the same item again.
+    itemHoldingNo = items_held();
+    EmployeeFull = itemHoldingNo >= EmployeeCapacity;
+
+    lt::Object* popup = nullptr;
+    const auto index = static_cast<std::size_t>(carType - 1);
+    if (index < MoneyValue1.size() && MoneyValue1[index])
+        popup = world().spawn(MoneyValue1[index].get(), transform().position() + d.offset, lt::identity_rotation());
+    else
+        note_missing(*this, "MoneyValue1");
+    popups_.emplace_back(popup);
+    start_sequence(destroy01(popup, d.pay), "destroy01");
+}
+
+lt::Sequence CarType::destroy01(lt::ObjectRef popup, int amount) {
+    co_await lt::wait(1.0f);
+    std::erase(popups_, popup);
+    world().destroy(popup.get());
+    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->inreaseMoney(amount);
+}
+
+void CarType::on_trigger_leave(lt::Collider& other) {
+    const lt::Object& o = other.object();
+    for (const char* tag : {"Clicker01", "Clicker02", "Clicker03", "Clicker04", "Clicker05"})
+        if (o.compare_tag(tag)) isCarTouch = false;
+}
+
+// A unit merged away within the second of a delivery is not paid for it; its popup goes with it
+// rather than floating on with nothing to remove it.
+void CarType::on_destroy() {
+    for (const lt::ObjectRef& popup : popups_) world().destroy(popup.get());
+    popups_.clear();
+}
+
+}  // namespace game

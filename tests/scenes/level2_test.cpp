@@ -1,0 +1,130 @@
+// The three-road vehicle level (build index 2) played as a new player would: from an empty store,
+// money flows from the first gate pass; with the first-launch grant the bottom bar buys and merges.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/register_engine.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/press.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/load_scene.h"
+#include "game/flow/score_manager.h"
+#include "game/flow/sound_manager.h"
+#include "game/register_game.h"
+#include "game/vehicles/car_manager.h"
+#include "game/vehicles/vehicle_tiers.h"
+
+namespace game {
+namespace {
+
+struct Level2 {
+    lt::Store store;
+    std::unique_ptr<lt::World> world;
+    std::vector<std::string> complaints;
+
+    Level2() : world(std::make_unique<lt::World>(store)) {
+        ScoreManager::intance = nullptr;
+        SoundManager::instance = nullptr;
+        GameManager::intance = nullptr;
+        LoadScene::intance = nullptr;
+        world->log().set_sink([this](lt::LogLevel level, std::string_view line) {
+            if (level != lt::LogLevel::info) complaints.emplace_back(line);
+        });
+        lt::register_engine_types(world->types());
+        lt::install_engine_systems(*world);
+        register_game_types(world->types());
+        world->scenes().set_assets(std::make_shared<lt::Assets>(LT_SOURCE_DIR));
+        std::string why;
+        EXPECT_TRUE(world->scenes().read_build_list(&why)) << why;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(world->scenes().load_now(2, &errors)) << (errors.empty() ? "" : errors.front());
+    }
+    void run(float seconds) {
+        for (int f = 0; f < static_cast<int>(seconds * 60.0f + 0.5f); ++f) world->step(1.0f / 60.0f);
+    }
+    void press(const char* path) {
+        std::string why;
+        ASSERT_TRUE(lt::press(*world, path, &why)) << why;
+        run(0.1f);
+    }
+    std::size_t fleet(int tier) { return live_with_tag(*world, kTierTags[tier - 1]).size(); }
+    lt::Button* button(const char* path) { return world->find_path(path)->get_component<lt::Button>(); }
+    std::string label(const char* path) { return world->find_path(path)->get_component<lt::Text>()->text; }
+};
+
+TEST(Level2, AFreshStoreStartsANewGameAndTheFirstGatePaysWithinASecond) {
+    Level2 t;
+    ASSERT_EQ(t.world->active_scene()->name, "level2");
+    t.run(1.0f);
+    EXPECT_EQ(t.fleet(1), 1u) << "the new game's first vehicle";
+    EXPECT_EQ(t.store.get_int("FirstTime"), 1);
+    EXPECT_GE(t.store.get_int("Money"), 1) << "the first gate sits just past the spawn point";
+    EXPECT_FALSE(t.button("Canvas/BottomBar/addCar")->interactable) << "nothing is affordable yet";
+    EXPECT_FALSE(t.world->find_path("Canvas/BottomBar/nextMap")->active_self());
+    EXPECT_TRUE(t.world->find_path("Canvas/ClickHand")->active_self());
+
+    int last = t.store.get_int("Money");
+    for (int lap = 0; lap < 4; ++lap) {
+        t.run(15.0f);
+        const int now = t.store.get_int("Money");
+        EXPECT_GT(now, last) << "every lap passes the open gate";
+        last = now;
+    }
+    EXPECT_EQ(t.store.get_int("moneyM1"), last);
+    EXPECT_EQ(t.label("LevelFrame/FrameCanvas/TopBar/ScoreText"), "$" + std::to_string(last));
+    EXPECT_NE(t.label("LevelFrame/FrameCanvas/TopBar/MoneyRate"), "$ 0 / sec") << "the measured income shows";
+    std::string said;
+    for (const auto& c : t.complaints) said += "\n  " + c;
+    EXPECT_TRUE(t.complaints.empty()) << said;
+}
+
+TEST(Level2, TheBottomBarBuysMergesAndUpgradesThroughTheInterface) {
+    Level2 t;
+    t.store.set_int("Money", 1200);  // the first-launch grant the boot scene makes
+    t.run(2.0f);
+    ASSERT_TRUE(t.button("Canvas/BottomBar/addCar")->interactable);
+    EXPECT_EQ(t.label("Canvas/BottomBar/addCar/CurrentAddV"), "$20");
+    const int before = t.store.get_int("Money");
+    t.press("Canvas/BottomBar/addCar");
+    EXPECT_EQ(t.store.get_int("Car01"), 2);
+    EXPECT_LE(t.store.get_int("Money"), before - 20 + 1);
+    t.run(3.0f);
+    EXPECT_EQ(t.fleet(1), 2u) << "the bought vehicle left the spawn queue";
+    EXPECT_EQ(t.label("Canvas/BottomBar/addCar/CurrentAddV"), "$50");
+
+    t.press("Canvas/BottomBar/addCar");
+    t.run(3.0f);
+    ASSERT_EQ(t.fleet(1), 3u);
+    ASSERT_TRUE(t.button("Canvas/BottomBar/mergeCars")->interactable);
+    t.press("Canvas/BottomBar/mergeCars");
+    EXPECT_EQ(t.fleet(1), 0u);
+    EXPECT_EQ(t.fleet(2), 1u);
+    EXPECT_TRUE(t.world->find_path("Restaurant/HamburgerQueue")->active_self());
+    EXPECT_TRUE(t.world->find_path("Gates/Gate2")->active_self()) << "income level 1 opens the second gate";
+
+    t.press("Canvas/openMainMenu2");
+    ASSERT_TRUE(t.world->find_path("Canvas/MainMenu2")->active_self());
+    EXPECT_TRUE(t.world->find_path("Canvas/MainMenu2/SpeedUpHamburger")->active_self());
+    t.press("Canvas/MainMenu2/SpeedUpFries");
+    EXPECT_EQ(t.store.get_float("Checkout01"), 4.5f);
+    EXPECT_EQ(t.label("Canvas/MainMenu2/SpeedUpFries/Level"), "Level 2");
+    t.press("Canvas/MainMenu2/closeMainMenu2");
+    EXPECT_FALSE(t.world->find_path("Canvas/MainMenu2")->active_self());
+
+    t.press("Canvas/BottomBar/addIncome");
+    EXPECT_EQ(t.store.get_int("CurrentIncome"), 2);
+    EXPECT_TRUE(t.world->find_path("Gates/Gate3")->active_self());
+    t.run(0.1f);
+    EXPECT_TRUE(t.world->find_path("Canvas/BottomBar/nextMap")->active_self()) << "three gates end the first stage";
+    EXPECT_EQ(t.label("Canvas/BottomBar/nextMap/CurrentNextMapV"), "$20K");
+    EXPECT_FALSE(t.button("Canvas/BottomBar/nextMap")->interactable);
+    EXPECT_TRUE(t.complaints.empty());
+}
+
+}  // namespace
+}  // namespace game
