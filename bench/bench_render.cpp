@@ -26,7 +26,6 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/path_ribbon.h"
-#include "engine/render/register_render.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
@@ -98,7 +97,6 @@ struct BenchTown {
 
     explicit BenchTown(int units, vec2 screen) {
         register_engine_types(world.types());
-        if (!world.types().find("MeshRenderer")) register_render(world.types());
         install_engine_systems(world);
         world.types().add<BenchDriver>("BenchDriver");
         world.set_active_scene(std::make_unique<Scene>());
@@ -202,7 +200,8 @@ OffscreenRenderer& offscreen() {
     return *o;
 }
 
-// Frames of the town at a size: args are width, height, units, samples.
+// Frames of the town at a size: args are width, height, units, samples (4x multisampling doubled
+// the frame time on llvmpipe, so the game draws without it).
 void BM_RenderFrame(benchmark::State& state) {
     const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     const int units = static_cast<int>(state.range(2));
@@ -234,8 +233,6 @@ BENCHMARK(BM_RenderFrame)
     ->ArgNames({"w", "h", "units", "msaa"})
     ->Args({540, 960, 200, 1})
     ->Args({1080, 1920, 200, 1})
-    ->Args({540, 960, 200, 4})
-    ->Args({1080, 1920, 200, 4})
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include "game/paths/path_follower.h"
 #include "game/restaurant/money_points.h"
 #include "game/restaurant/restaurant.h"
+#include "game/ridepark/ridepark.h"
 #include "game/sample/sample.h"
 #include "game/vehicles/vehicles.h"
 
@@ -19,6 +20,7 @@ void register_game_types(lt::Registry& registry) {
     register_money_points(registry);
     register_sample(registry);
     register_vehicles(registry);
+    register_ridepark(registry);
 }
 
 }  // namespace game

@@ -1,6 +1,9 @@
 // The desktop game.
 #include "app/laptown/desktop.h"
 
+#include "engine/audio/audio_system.h"
+#include "engine/platform/openal/openal_backend.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,7 +20,6 @@
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/register_engine.h"
 #include "engine/render/offscreen.h"
-#include "engine/render/register_render.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
@@ -210,14 +212,18 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     for (const auto& line : p.log.lines()) world.log().info(line);
     if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
     register_engine_types(world.types());
-    // Until the engine's own list registers the look components, the front ends do.
-    if (!world.types().find("MeshRenderer")) register_render(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
     auto render = std::make_unique<RenderSystem>(*p.renderer);
     p.render = render.get();
     world.add_system(std::move(render));
     world.input().set_screen_size(vec2(p.window->drawable_size()));
+    // Sound through the device when there is one; a machine without one plays silently.
+    if (auto* audio = world.system<AudioSystem>()) {
+        auto device = std::make_unique<OpenAlBackend>();
+        world.log().info("laptown: sound: " + device->description());
+        audio->set_backend(std::move(device));
+    }
     world.scenes().set_assets(assets);
     if (!world.scenes().read_build_list(&why)) return fail(kDesktopSceneData, why);
     std::vector<std::string> errors;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/text.h"
@@ -266,8 +267,20 @@ public:
     }
 
     void check_references() {
-        for (auto& [id, root] : scene_.templates) check_tree(*root);
         for (auto& root : scene_.roots) check_tree(*root);
+        // Checking a template can load more templates (the ones its fields name): go on until a
+        // pass finds none left unchecked.
+        std::set<std::string> checked;
+        for (bool more = true; more;) {
+            more = false;
+            std::vector<ObjectData*> todo;
+            for (auto& [id, root] : scene_.templates)
+                if (checked.insert(id).second) todo.push_back(root.get());
+            for (ObjectData* root : todo) {
+                check_tree(*root);
+                more = true;
+            }
+        }
     }
 
 private:

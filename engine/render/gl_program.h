@@ -1,4 +1,4 @@
-// A linked GLSL program and the small GL object wrappers the renderer's passes share.
+// A linked GLSL program, and the counts of a frame that the renderer's passes add to.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/tween/tweens.h"
 #include "game/flow/money.h"
+#include "game/flow/number_text.h"
 #include "game/ridepark/park_support.h"
 #include "game/ridepark/stand_layout.h"
 #include "game/vehicles/car_type.h"
@@ -30,7 +31,7 @@ void CollectorIncome::on_update() {
         // An unseeded or damaged interval would produce every frame and then never again.
         log().warn_once(object().path() + ": CollectorIncome interval",
                         object().path() + ": stored \"" + kIntervalKeys[collectorType - 1] + "\" is " +
-                            std::to_string(interval) + "; the collector produces nothing until it is above 0");
+                            float_text(interval) + "; the collector produces nothing until it is above 0");
         return;
     }
     if (park::interval_elapsed(*timers[collectorType - 1], interval, world().time().delta)) OutputTime();

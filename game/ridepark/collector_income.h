@@ -31,6 +31,8 @@ public:
     void AddItem(lt::Transform& item);
 
 private:
+    friend void register_ridepark(lt::Registry& registry);
+
     float elapsed = 0.0f, elapsed2 = 0.0f, elapsed3 = 0.0f;  // production timers of types 1, 2, 3
 };
 

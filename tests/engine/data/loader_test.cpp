@@ -251,6 +251,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "M: Menu.recorders: element 0: object \"A\" has no Recorder component"},
         ErrorCase{"not a scene", R"([1, 2])", "expected {\"scene\""}));
 
+TEST(Loader, TemplatesNamedOnlyByOtherTemplatesAreLoadedAndChecked) {
+    LoaderWorld t;
+    // "Zed" names "Alpha", which sorts before it: Alpha must still be read, checked and built.
+    t.dir.write("scenes/templates/Zed.json", R"({"name": "Zed", "components": [
+      {"type": "Menu", "Menus": [null, null], "CarPrefab": "Alpha"}]})");
+    t.dir.write("scenes/templates/Alpha.json", R"({"name": "Alpha", "components": [
+      {"type": "Menu", "Menus": [null, null], "CarPrefab": "Broken"}]})");
+    t.dir.write("scenes/templates/Broken.json", R"({"name": "Broken", "components": [{"type": "Recorder", "value": "x"}]})");
+    auto load = t.parse(R"({"objects": [{"name": "M", "components": [
+      {"type": "Menu", "Menus": [null, null], "CarPrefab": "Zed"}]}]})");
+    ASSERT_FALSE(load.errors.empty());
+    EXPECT_NE(load.errors[0].find("scenes/templates/Broken.json: Broken: Recorder.value"), std::string::npos)
+        << load.errors[0];
+    t.dir.write("scenes/templates/Broken.json", R"({"name": "Broken"})");
+    load = t.parse(R"({"objects": [{"name": "M", "components": [
+      {"type": "Menu", "Menus": [null, null], "CarPrefab": "Zed"}]}]})");
+    ASSERT_TRUE(load.data) << load.errors.front();
+    t.world->set_active_scene(instantiate_scene(*t.world, *load.data, 1));
+    go_live(*t.world, *t.world->active_scene());
+    Object* zed = t.world->find("M")->get_component<Menu>()->CarPrefab.get();
+    ASSERT_NE(zed, nullptr);
+    Object* alpha = zed->get_component<Menu>()->CarPrefab.get();
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->name(), "Alpha");
+    EXPECT_NE(alpha->get_component<Menu>()->CarPrefab.get(), nullptr);
+}
+
 TEST(Loader, RequiredReferenceMustBeSet) {
     LoaderWorld t;
     struct Needs : Component {

@@ -12,7 +12,6 @@
 #include "engine/lt.h"
 #include "engine/register_engine.h"
 #include "engine/render/offscreen.h"
-#include "engine/render/register_render.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
@@ -35,11 +34,9 @@ inline void use_software_gl() {
     setenv("EGL_PLATFORM", "surfaceless", 1);
 }
 
-// Registers what a scene of the game can hold, the look components included (until the engine's
-// own list does).
+// Registers what a scene of the game can hold and installs the engine's frame services.
 inline void register_everything(World& world) {
     register_engine_types(world.types());
-    if (!world.types().find("MeshRenderer")) register_render(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
 }

@@ -1,5 +1,5 @@
-// The restaurant's shipped templates: a small scene places the three queue blocks, and their
-// customers queue, wait, give up and leave, as they will on the vehicle level.
+// The restaurant's shipped templates: a small scene places the three queue blocks (two side by
+// side, as on the vehicle level, one turned), and their customers queue, wait, give up and leave.
 #include <gtest/gtest.h>
 
 #include "engine/data/scene_loader.h"
@@ -13,9 +13,9 @@ namespace game::test {
 namespace {
 
 const char* kScene = R"({"scene": "queues", "objects": [
-  {"template": "QueueFries", "position": [0, 0, 0]},
-  {"template": "QueueBurger", "position": [14, 0, 0]},
-  {"template": "QueuePizza", "name": "Pizzas", "position": [-14, 0, 20], "rotation": [0, 180, 0]}
+  {"template": "QueueFries", "position": [-2.3, 0, 4]},
+  {"template": "QueueBurger", "position": [0, 0, 4]},
+  {"template": "QueuePizza", "name": "Pizzas", "position": [20, 0, -6], "rotation": [0, 90, 0]}
 ]})";
 
 struct TemplateWorld : RestaurantWorld {

@@ -1,0 +1,606 @@
+// The ride park's manager: its scene-start set-up, the frame, the park half (seeding, capsule
+// restore and builder, upgrades, merges, tap speed-up, hints, measured income) and the menu half
+// (prices, money points, button rules, income, roads, next map, counter speed-ups).
+#include "game/ridepark/clicker_manager.h"
+
+#include <cstdint>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/tween/tweens.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/level_spawner.h"
+#include "game/flow/money.h"
+#include "game/flow/number_text.h"
+#include "game/flow/score_manager.h"
+#include "game/flow/touch_gate.h"
+#include "game/paths/path_follower.h"
+#include "game/ridepark/park_support.h"
+#include "game/ridepark/ride_table.h"
+#include "game/vehicles/car_type.h"
+
+namespace game {
+
+using park::add_to_key;
+using park::charge;
+using park::element;
+using park::gate;
+using park::live_with_tag;
+using park::note_missing;
+using park::play_purchase_sound;
+using park::show;
+
+namespace {
+
+constexpr const char* kClickerTags[5] = {"Clicker01", "Clicker02", "Clicker03", "Clicker04", "Clicker05"};
+
+bool first_touch_began(lt::World& world) {
+    const auto& touches = world.input().touches();
+    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
+}
+
+}  // namespace
+
+lt::Object* ClickerManager::hub(int ride) const {
+    switch (ride) {
+        case 1: return Luna01Parent.get();
+        case 2: return Luna02Parent.get();
+        case 3: return Luna03Parent.get();
+        default: return nullptr;
+    }
+}
+
+const std::vector<lt::TemplateRef>& ClickerManager::capsule_templates(int ride) const {
+    return ride == 1 ? Luna01Prefab : ride == 2 ? Luna02Prefab : Luna03Prefab;
+}
+
+int& ClickerManager::next_capsule(int ride) {
+    return ride == 1 ? currentLunaNum11 : ride == 2 ? currentLunaNum22 : currentLunaNum33;
+}
+
+bool ClickerManager::ignoreUI() { return pointer_over_ui(world()); }
+
+// The road of a path index. The ride park never gates the road purchase, so a fourth press would
+// name a road that is not there: the clickers then stay on the last road instead of reading past
+// the list.
+lt::PathCreator* ClickerManager::road(int path) {
+    if (Paths.empty()) {
+        note_missing(*this, "Paths");
+        return nullptr;
+    }
+    const int last = static_cast<int>(Paths.size()) - 1;
+    if (path < 0 || path > last) {
+        log().warn_once(object().path() + ": ClickerManager.currentPath",
+                        object().path() + ": stored \"CurrentPath\" " + std::to_string(path) +
+                            " names no road; the nearest road is used");
+        path = path < 0 ? 0 : last;
+    }
+    lt::PathCreator* p = Paths[static_cast<std::size_t>(path)].get();
+    if (!p) note_missing(*this, "Paths");
+    return p;
+}
+
+// --- Scene start ------------------------------------------------------------------------------
+
+void ClickerManager::on_start() {
+    lt::Store& s = store();
+    currentPath = s.get_int("CurrentPath");
+    player = world().find_first<PlayerController>();
+    if (!player.get()) note_missing(*this, "player");
+
+    currentLunaNum1 = s.get_int("currentLunaNum11");
+    currentLunaNum2 = s.get_int("currentLunaNum22");
+    currentLunaNum3 = s.get_int("currentLunaNum33");
+    currentLunaNum11 = currentLunaNum1 > 0 ? add_clamped(currentLunaNum1, 1) : 1;
+    currentLunaNum22 = currentLunaNum2 > 0 ? add_clamped(currentLunaNum2, 1) : 1;
+    currentLunaNum33 = currentLunaNum3 > 0 ? add_clamped(currentLunaNum3, 1) : 1;
+
+    if (s.get_int("CurrentPath") == 0) {
+        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
+        show(element(Menus, 3), false);
+        show(element(Menus, 4), false);
+        CurrentIncomeValue = 0;
+    }
+    start_sequence(Clicker01Check(), "Clicker01Check");
+    if (s.get_int("FirstTime") == 0) seed_new_game();
+}
+
+void ClickerManager::seed_new_game() {
+    if (!CPrefab.empty() && CPrefab[0]) {
+        lt::Object* clicker = world().spawn(CPrefab[0].get());
+        if (lt::Object* parent = CParent.get())
+            clicker->transform().set_parent(parent, true);
+        else
+            note_missing(*this, "CParent");
+        if (auto* follower = clicker->get_component<PathFollowerBase>()) follower->followedPath = road(currentPath);
+    } else {
+        note_missing(*this, "CPrefab");
+    }
+
+    lt::Store& s = store();
+    s.set_int("Money", 500);
+    add_to_key(s, "addC", 5);
+    for (const Ride& r : kRides) s.set_int(r.ticket_key, 1);
+    for (const Ride& r : kRides) s.set_float(r.speed_key, 0.5f);
+    s.set_int("Price01", 250);
+    s.set_int("Price02", 10);
+    s.set_int("Price03", 500);
+    s.set_int("Speed01", 300);
+    s.set_int("Speed02", 50);
+    s.set_int("Speed03", 1000);
+    s.set_int("Luna01", 1500);
+    s.set_int("Luna02", 500);
+    s.set_int("Luna03", 3000);
+    add_to_key(s, "mergeCar", 30);
+    add_to_key(s, "income", 25);
+    s.set_float("Checkout01", 5.0f);
+    s.set_int("CurrentLevelF", 1);
+    s.set_float("Checkout02", 5.0f);
+    s.set_int("CurrentLevelH", 1);
+    s.set_float("Checkout03", 5.0f);
+    s.set_int("CurrentLevelP", 1);
+    s.set_int("CustomerCapacity01", 7);
+    s.set_int("CustomerCapacity02", 7);
+    s.set_int("CustomerCapacity03", 7);
+    s.set_int("FirstTime", 1);
+}
+
+lt::Sequence ClickerManager::Clicker01Check() {
+    co_await lt::wait(0.2f);
+    isLuna01 = true;
+    isLuna02 = true;
+    isLuna03 = true;
+}
+
+// --- The frame --------------------------------------------------------------------------------
+
+void ClickerManager::on_update() {
+    const float dt = world().time().delta;
+    show_income_rate();
+    currentPath = store().get_int("CurrentPath");
+    show_prices();
+    show_ride_costs();
+    open_money_points();
+    measure_income(dt);
+    run_button_rules();
+    run_capsule_builder(dt);
+    run_capsule_restore(dt);
+    run_taps_hints_and_speeds(dt);
+}
+
+void ClickerManager::show_income_rate() {
+    ScoreManager* wallet = ScoreManager::intance.get();
+    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
+    if (label) label->text = "$ " + float_text(LapProfit) + " / sec";
+}
+
+void ClickerManager::measure_income(float dt) {
+    if (!park::interval_elapsed(elapsed3, 9.99f, dt)) return;
+    const std::int64_t earned = static_cast<std::int64_t>(store().get_int("moneyM1")) - store().get_int("moneyM2");
+    LapProfit = static_cast<float>(earned);
+}
+
+// --- Capsules ---------------------------------------------------------------------------------
+
+void ClickerManager::spawn_capsule(int ride, int k) {
+    const Ride* r = ride_of(ride);
+    lt::Object* h = hub(ride);
+    const std::vector<lt::TemplateRef>& templates = capsule_templates(ride);
+    const char* const template_fields[3] = {"Luna01Prefab", "Luna02Prefab", "Luna03Prefab"};
+    const char* const hub_fields[3] = {"Luna01Parent", "Luna02Parent", "Luna03Parent"};
+    if (!r) return;
+    if (templates.empty() || !templates[0]) {
+        note_missing(*this, template_fields[ride - 1]);
+        return;
+    }
+    if (!h) {
+        note_missing(*this, hub_fields[ride - 1]);
+        return;
+    }
+    lt::Object* capsule = world().spawn(templates[0].get(), h->transform().position(), lt::identity_rotation(), h);
+    if (capsule && r->degrees_per_capsule > 0.0f)
+        capsule->transform().set_local_euler_angles({0.0f, static_cast<float>(k) * r->degrees_per_capsule, 0.0f});
+}
+
+void ClickerManager::addClicker() {
+    if (const Ride* r = ride_of(currentLuna)) add_to_key(store(), r->pending_key, 1);
+    add_to_key(store(), "addC", 50);
+    charge(CurrentAddValue);
+    play_purchase_sound();
+}
+
+// A purchase is built on the ride that is current when its turn comes; one whose ride is no
+// longer current is used up without a capsule.
+void ClickerManager::run_capsule_builder(float dt) {
+    if (isAddC) return;
+    if (!park::interval_elapsed(elapsed2, 0.5f, dt)) return;
+    lt::Store& s = store();
+    for (const Ride& r : kRides) {
+        const int pending = s.get_int(r.pending_key);
+        if (pending < 1) continue;
+        if (currentLuna == r.number) {
+            int& next = next_capsule(r.number);
+            spawn_capsule(r.number, next);
+            s.set_int(r.built_key, next);
+            next = add_clamped(next, 1);
+        }
+        s.set_int(r.pending_key, pending - 1);
+    }
+}
+
+// Rebuilds each ride's bought capsules from the highest number down, one per restore interval,
+// at the places the purchases gave them.
+void ClickerManager::run_capsule_restore(float dt) {
+    struct Restore {
+        bool& running;
+        float& timer;
+        int& countdown;
+    };
+    Restore restores[3] = {{isLuna01, Clicker01Elapsed, currentLunaNum1},
+                           {isLuna02, Clicker02Elapsed, currentLunaNum2},
+                           {isLuna03, Clicker03Elapsed, currentLunaNum3}};
+    for (const Ride& r : kRides) {
+        Restore& x = restores[r.number - 1];
+        if (!x.running) continue;
+        if (!park::interval_elapsed(x.timer, r.restore_interval, dt)) continue;
+        // A countdown already at 0 names no capsule (a purchase may have raised the stored count
+        // of a ride that had none at the scene start).
+        if (store().get_int(r.built_key) >= 1 && x.countdown >= 1) {
+            spawn_capsule(r.number, x.countdown);
+            x.countdown -= 1;
+        }
+        if (x.countdown < 1) x.running = false;
+    }
+}
+
+// --- Ticket and speed upgrades ------------------------------------------------------------------
+
+void ClickerManager::increasePrice() {
+    if (const Ride* r = ride_of(currentLuna)) {
+        add_to_key(store(), r->ticket_cost_key, 100);
+        add_to_key(store(), r->ticket_key, 1);
+    }
+    charge(CurrentPriceValue);
+    play_purchase_sound();
+}
+
+void ClickerManager::increaseSpeed() {
+    if (const Ride* r = ride_of(currentLuna)) {
+        add_to_key(store(), r->speed_cost_key, 100);
+        store().set_float(r->speed_key, store().get_float(r->speed_key) + 0.1f);
+    }
+    charge(CurrentSpeedValue);
+    play_purchase_sound();
+}
+
+// --- Merging clickers ---------------------------------------------------------------------------
+
+void ClickerManager::mergeClicker() {
+    play_purchase_sound();
+    lt::Object* parent = CParent.get();
+    if (!parent) note_missing(*this, "CParent");
+    if (!parent || parent->transform().child_count() == 0) return;
+
+    std::vector<lt::Object*> tier1 = live_with_tag(world(), "Clicker01");
+    std::vector<lt::Object*> tier2 = live_with_tag(world(), "Clicker02");
+    // Raised for every press that gets this far, merge or not.
+    add_to_key(store(), "mergeCar", 60);
+
+    struct Row {
+        int lower;
+        std::vector<lt::Object*>* list;
+        std::size_t body;   // into CObjs
+        std::size_t queue;  // into Queues
+        int income_from, income_to;
+    };
+    if (tier1.size() < 3 && tier2.size() < 3) return;
+    const Row row = tier1.size() >= 3 ? Row{1, &tier1, 0, 1, 0, 1} : Row{2, &tier2, 1, 2, 1, 2};
+    const int upper = row.lower + 1;
+    std::vector<lt::Object*>& list = *row.list;
+
+    lt::Store& s = store();
+    add_to_key(s, kClickerTags[row.lower - 1], -3);
+    add_to_key(s, kClickerTags[upper - 1], 1);
+
+    lt::Object* survivor = list[0];
+    lt::Transform& st = survivor->transform();
+    if (st.child_count() > 0) world().destroy(st.child(st.child_count() - 1));  // its body
+    world().destroy(list[2]);
+    world().destroy(list[1]);
+    show(element(Queues, row.queue), true);
+    if (s.get_int("CurrentIncome") == row.income_from) s.set_int("CurrentIncome", row.income_to);
+
+    survivor->set_tag(kClickerTags[upper - 1]);
+    if (auto* agent = survivor->get_component<CarType>()) agent->carType = upper;
+    if (row.body < CObjs.size() && CObjs[row.body]) {
+        lt::Object* body = world().spawn(CObjs[row.body].get(), st.position(), lt::identity_rotation(), survivor);
+        body->transform().set_local_rotation(lt::identity_rotation());
+        // The body rides along with the clicker; its own follower must not drive it.
+        if (auto* follower = body->get_component<PathFollowerBase>()) {
+            follower->set_enabled(false);
+            world().destroy(follower);
+        }
+        body->set_tag("Untagged");
+    } else {
+        note_missing(*this, "CObjs");
+    }
+
+    GameManager* director = GameManager::intance.get();
+    if (director && director->hitSmoke)
+        world().spawn(director->hitSmoke.get(), st.position(), lt::identity_rotation());
+    lt::ObjectRef merged(survivor);
+    lt::tween_scale(*survivor, lt::vec3(1.5f), 0.2f)
+        .ease(lt::Ease::out_bounce)
+        .owned_by(*this)
+        .on_complete([merged] {
+            if (lt::Object* o = merged.get()) o->transform().set_local_scale(lt::vec3(1.0f));
+        });
+    charge(CurrentMergeValue);
+}
+
+// --- Tap credit, hints and ride speeds ----------------------------------------------------------
+
+void ClickerManager::run_taps_hints_and_speeds(float dt) {
+    if (park::interval_elapsed(elapsed, 0.25f, dt)) touchCounts -= 1;
+    if (touchCounts < 1) {
+        isTouch = false;
+        if (touchCounts < 0) touchCounts = 0;
+    } else {
+        isTouch = true;
+    }
+    if (first_touch_began(world())) touchCounts = add_clamped(touchCounts, 1);
+
+    lt::Store& s = store();
+    const PlayerController* p = player.get();
+    const bool at_control_point = p && p->playerstatus == PlayerStatus::InOrder;
+    const lt::Object* ride2 = element(Lunas, 1);
+    show(ComeHere.get(), s.get_int("ComeHere") == 0 && ride2 && ride2->active_in_hierarchy());
+    if (s.get_int("ClickHand") == 0 && at_control_point) {
+        show(ClickHand.get(), true);
+        s.set_int("ComeHere", 1);
+        show(ComeHere.get(), false);
+    } else {
+        show(ClickHand.get(), false);
+    }
+    if (s.get_int("LookOrder") == 0 && s.get_int("order1") >= 1) {
+        show(LookOrder.get(), true);
+        // One pending end is enough: every one would end the hint the same way, 10 s after the
+        // first frame that showed it.
+        bool pending = false;
+        for (const std::string& name : world().scheduler().names_owned_by(*this)) pending |= name == "waitLookOrder";
+        if (!pending) start_sequence(waitLookOrder(), "waitLookOrder");
+    }
+
+    const bool fast = isTouch && !ignoreUI();
+    if (fast && at_control_point) s.set_int("ClickHand", 1);
+    drive_ride_speeds(fast);
+}
+
+// Only the current ride is driven once one is current; the others keep their last playback speed.
+void ClickerManager::drive_ride_speeds(bool fast) {
+    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->speed = fast ? 2 : 1;
+    const auto play = [this](int ride, float speed) {
+        lt::Object* h = hub(ride);
+        auto* anim = h ? h->get_component<lt::Animator>() : nullptr;
+        if (anim)
+            anim->speed = speed;
+        else
+            note_missing(*this, ride == 1 ? "Luna01Parent's Animator" : ride == 2 ? "Luna02Parent's Animator"
+                                                                                 : "Luna03Parent's Animator");
+    };
+    const auto play_seats = [this](float speed) {
+        for (lt::Object* seat : live_with_tag(world(), "Capsule2"))
+            if (auto* anim = seat->get_component<lt::Animator>()) anim->speed = speed;
+    };
+    const lt::Store& s = store();
+    const Ride* current = ride_of(currentLuna);
+    if (fast) {
+        if (!current) return;
+        play(current->number, 1.2f);
+        if (current->number == 3) play_seats(2.4f);
+        return;
+    }
+    if (currentLuna == 0) {
+        for (const Ride& r : kRides) play(r.number, s.get_float(r.speed_key));
+    } else if (current) {
+        play(current->number, s.get_float(current->speed_key));
+        if (current->number == 3) play_seats(2.0f * s.get_float(current->speed_key));
+    }
+}
+
+lt::Sequence ClickerManager::waitLookOrder() {
+    co_await lt::wait(10.0f);
+    show(LookOrder.get(), false);
+    store().set_int("LookOrder", 1);
+}
+
+// --- Menu: prices, money points, button rules ---------------------------------------------------
+
+void ClickerManager::show_prices() {
+    lt::Text* add = CurrentAddV.get();
+    if (add && add->object().active_in_hierarchy()) add->text = "$" + std::to_string(CurrentAddValue);
+    lt::Text* next_map = CurrentNextMapV.get();
+    if (next_map && next_map->object().active_in_hierarchy())
+        next_map->text = next_map_text(store().get_int("nextMap"));
+}
+
+void ClickerManager::show_ride_costs() {
+    const lt::Store& s = store();
+    CurrentIncomeValue = s.get_int("CurrentIncome");
+    const Ride* r = ride_of(currentLuna);
+    if (!r) return;
+    CurrentPriceValue = s.get_int(r->ticket_cost_key);
+    if (lt::Text* label = CurrentPriceV.get()) label->text = "$" + std::to_string(CurrentPriceValue);
+    CurrentSpeedValue = s.get_int(r->speed_cost_key);
+    if (lt::Text* label = CurrentSpeedV.get()) label->text = "$" + std::to_string(CurrentSpeedValue);
+}
+
+void ClickerManager::open_money_points() {
+    const lt::Object* ride1 = element(Lunas, 0);
+    const lt::Object* ride2 = element(Lunas, 1);
+    if (ride2 && ride2->active_in_hierarchy()) show(element(MoneyP, 0), true);
+    if (ride1 && ride1->active_in_hierarchy()) show(element(MoneyP, 2), true);
+}
+
+// Stage Level01 with a ride selected only; otherwise the three buttons keep their last state.
+void ClickerManager::run_button_rules() {
+    const PlayerController* p = player.get();
+    const Ride* r = ride_of(currentLuna);
+    if (!p || p->stageLevel != StageLevel::Level01 || !r) return;
+    const lt::Store& s = store();
+    const int money = s.get_int("Money");
+
+    const int capsule_price = s.get_int("addC");
+    CurrentAddValue = capsule_price;
+    if (next_capsule(r->number) < r->capsule_cap) {
+        show(AddMax.get(), false);
+        show(CurrentAddV.get(), true);
+        gate(element(Menus, 0), CurrentAddV.get(), money >= capsule_price);
+    } else {
+        show(AddMax.get(), true);
+        show(CurrentAddV.get(), false);
+        gate(element(Menus, 0), CurrentAddV.get(), false);
+    }
+
+    gate(element(Menus, 1), CurrentPriceV.get(), money >= s.get_int(r->ticket_cost_key));
+
+    lt::Button* speed = element(Menus, 2);
+    if (r->has_speed_button) {
+        show(speed, true);
+        gate(speed, CurrentSpeedV.get(),
+             money >= s.get_int(r->speed_cost_key) && s.get_float(r->speed_key) < kTopTurningSpeed);
+    } else {
+        show(speed, false);
+    }
+}
+
+// --- Menu: income, roads, next map, counter speed-ups -------------------------------------------
+
+// The charge is the raised price.
+void ClickerManager::addIncome() {
+    play_purchase_sound();
+    const PlayerController* p = player.get();
+    if (!p) {
+        note_missing(*this, "player");
+        return;
+    }
+    int step = 0;
+    switch (p->stageLevel) {
+        case StageLevel::Level01: step = 50; break;
+        case StageLevel::Level02: step = 100; break;
+        case StageLevel::Level03: step = 200; break;
+        default: return;
+    }
+    lt::Store& s = store();
+    add_to_key(s, "CurrentIncome", 1);
+    add_to_key(s, "income", step);
+    charge(s.get_int("income"));
+}
+
+void ClickerManager::addRoad() {
+    lt::Store& s = store();
+    add_to_key(s, "CurrentPath", 1);
+    charge(s.get_int("addRoad"));
+    std::vector<lt::Object*> clickers;
+    for (const char* tag : kClickerTags)
+        for (lt::Object* c : live_with_tag(world(), tag)) clickers.push_back(c);
+    play_purchase_sound();
+
+    const int path = s.get_int("CurrentPath");
+    PlayerController* p = player.get();
+    switch (path) {
+        case 0:
+            if (p) p->stageLevel = StageLevel::Level01;
+            break;
+        case 1:
+            show(element(Levels, 0), true);
+            show(element(Levels, 1), true);
+            show(element(Levels, 2), false);
+            if (p) p->stageLevel = StageLevel::Level02;
+            show(element(Menus, 2), true);
+            show(element(Menus, 3), false);
+            s.set_int("income", 500);
+            break;
+        case 2:
+            show(element(Levels, 0), true);
+            show(element(Levels, 1), true);
+            show(element(Levels, 2), true);
+            if (p) p->stageLevel = StageLevel::Level03;
+            show(element(Menus, 2), true);
+            show(element(Menus, 3), false);
+            s.set_int("income", 3000);
+            break;
+        default: break;
+    }
+    // Clickers keep their travelled distance and reappear at it on the new road.
+    lt::PathCreator* next = road(path);
+    for (lt::Object* c : clickers)
+        if (auto* follower = c->get_component<PathFollowerBase>()) follower->followedPath = next;
+}
+
+// The ride keys (capsules, pending purchases, tickets, speeds, their costs, hints) carry over.
+void ClickerManager::nextMap() {
+    lt::Store& s = store();
+    const int level = s.get_int("Level");
+    if (level == 1 || level == 2) {
+        charge(s.get_int("nextMap"));
+        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
+        s.set_int("CurrentPath", 0);
+        s.set_int("Clicker01", 1);
+        s.set_int("Clicker02", 0);
+        s.set_int("Clicker03", 0);
+        s.set_int("Clicker04", 0);
+        s.set_int("Clicker05", 0);
+        s.set_int("mergeCar", 50);
+        s.set_int("income", 50);
+        s.set_int("addC", 10);
+        s.set_int("CurrentIncome", 0);
+        s.set_float("Checkout01", 5.0f);
+        s.set_int("CurrentLevelF", 1);
+        s.set_float("Checkout02", 5.0f);
+        s.set_int("CurrentLevelH", 1);
+        s.set_float("Checkout03", 5.0f);
+        s.set_int("CurrentLevelP", 1);
+        s.set_int("CustomerCapacity01", 7);
+        s.set_int("CustomerCapacity02", 7);
+        s.set_int("CustomerCapacity03", 7);
+        if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
+            spawner->NextLevel();
+        else
+            note_missing(*this, "LevelSpawner");
+    }
+    if (s.get_int("Level") > 2) {
+        show(UpdateUI.get(), true);
+        start_sequence(uiCancel(), "uiCancel");
+    }
+}
+
+lt::Sequence ClickerManager::uiCancel() {
+    co_await lt::wait(3.0f);
+    show(UpdateUI.get(), false);
+}
+
+// The ride park does not close these buttons, so the press itself stops at the vehicle menu's
+// floor: below it the collectors would come to produce every frame, and at 0 not at all. A press
+// at the floor changes and charges nothing.
+void ClickerManager::speed_up_counter(const char* interval_key, const char* level_key) {
+    lt::Store& s = store();
+    const float shorter = s.get_float(interval_key) - 0.5f;
+    if (!(shorter >= kShortestCounterInterval)) return;
+    s.set_float(interval_key, shorter);
+    add_to_key(s, level_key, 1);
+    charge(100);
+}
+
+void ClickerManager::SpeedUpFries() { speed_up_counter("Checkout01", "CurrentLevelF"); }
+void ClickerManager::SpeedUpHamburger() { speed_up_counter("Checkout02", "CurrentLevelH"); }
+void ClickerManager::SpeedUpPizza() { speed_up_counter("Checkout03", "CurrentLevelP"); }
+
+void ClickerManager::openMainMenu2() { show(MainMenu2.get(), true); }
+
+void ClickerManager::closeMainMenu2() {
+    show(MainMenu2.get(), false);
+    show(UpdateUI.get(), false);
+}
+
+}  // namespace game
