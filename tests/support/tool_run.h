@@ -13,7 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -59,14 +59,26 @@ protected:
         return scratch(name);
     }
 
-    ToolRun run(std::vector<std::string> args) const {
-        args.insert(args.begin(), LT_HEADLESS_BIN);
+    // Runs laptown-headless with these arguments.
+    ToolRun run(std::vector<std::string> args) const { return run(LT_HEADLESS_BIN, std::move(args)); }
+
+    // Runs a program with the environment of this process, XDG_DATA_HOME pointing into the scratch
+    // folder, then changed by `env` ("NAME=value" sets NAME, a bare "NAME" removes it).
+    ToolRun run(const std::string& program, std::vector<std::string> args,
+                const std::vector<std::string>& env = {}) const {
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env_text{"XDG_DATA_HOME=" + scratch("xdg")};
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) env_text.emplace_back(*e);
+        std::vector<std::string> changes{"XDG_DATA_HOME=" + scratch("xdg")};
+        changes.insert(changes.end(), env.begin(), env.end());
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+        for (const std::string& change : changes) {
+            const std::string name = change.substr(0, change.find('='));
+            std::erase_if(env_text, [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+            if (change.size() > name.size()) env_text.push_back(change);
+        }
         std::vector<char*> envp;
         for (auto& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);

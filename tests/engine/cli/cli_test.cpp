@@ -1,104 +1,29 @@
 // laptown-headless run as its own process: exit statuses and messages for bad input, and the output formats scripts parse.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/support/tool_run.h"
 
 namespace lt::cli_test {
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
+using test::lines_of;
+using test::ToolRun;
 
 const std::string kFixtures = std::string(LT_SOURCE_DIR) + "/tests/fixtures/cli";
 const std::string kTown = kFixtures + "/town";  // 0: traffic (a spawner of vans), 1: still (objects only)
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// A scratch folder per test. The tool runs with XDG_DATA_HOME pointing into it, so a run that
-// forgets --store can never touch the real progress file.
-class CliTest : public testing::Test {
+// Runs of the tool in a scratch folder per test (see ToolTest), and the one-line dumps they print.
+class CliTest : public test::ToolTest {
 protected:
-    CliTest() {
-        std::string pattern = (fs::path(testing::TempDir()) / "lt_cli_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        scratch_ = pattern;
-    }
-    ~CliTest() override {
-        std::error_code ec;
-        fs::remove_all(scratch_, ec);
-    }
-
-    std::string scratch(const std::string& name) const { return scratch_ + "/" + name; }
-
-    ToolRun run(std::vector<std::string> args) const {
-        args.insert(args.begin(), LT_HEADLESS_BIN);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_text{"XDG_DATA_HOME=" + scratch("xdg")};
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) env_text.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string out_path = scratch(".stdout"), err_path = scratch(".stderr");
-
-        ToolRun r;
-        const pid_t pid = fork();
-        if (pid < 0) {
-            ADD_FAILURE() << "fork failed";
-            return r;
-        }
-        if (pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0) _exit(126);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_file(out_path);
-        r.err = read_file(err_path);
-        return r;
-    }
-
     // The one JSON line a dump run prints (and nothing else).
     json single_json_line(const ToolRun& r) const {
         EXPECT_EQ(r.status, 0) << r.err;
@@ -113,9 +38,6 @@ protected:
             return json();
         }
     }
-
-private:
-    std::string scratch_;
 };
 
 // --- Bad input ----------------------------------------------------------------------------------
@@ -362,7 +284,7 @@ TEST_F(CliTest, StoreDumpComesBeforeSceneDumpAndNothingElse) {
     EXPECT_EQ(json::parse(lines[1])["scene"], "traffic");
 }
 
-// --- ToolRun length and determinism -----------------------------------------------------------------
+// --- Run length and determinism -----------------------------------------------------------------
 
 TEST_F(CliTest, RunLengthFollowsSecondsOrFramesAtTheFrameTime) {
     struct Case {
