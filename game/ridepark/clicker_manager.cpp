@@ -1,6 +1,4 @@
-// The ride park's manager: its scene-start set-up, the frame, the park half (seeding, capsule
-// restore and builder, upgrades, merges, tap speed-up, hints, measured income) and the menu half
-// (prices, money points, button rules, income, roads, next map, counter speed-ups).
+// The ride park's manager: scene start, the frame, the park half and the menu half.
 #include "game/ridepark/clicker_manager.h"
 
 #include <cstdint>
@@ -107,12 +105,13 @@ void ClickerManager::on_start() {
 
 void ClickerManager::seed_new_game() {
     if (!CPrefab.empty() && CPrefab[0]) {
-        lt::Object* clicker = world().spawn(CPrefab[0].get());
-        if (lt::Object* parent = CParent.get())
-            clicker->transform().set_parent(parent, true);
-        else
-            note_missing(*this, "CParent");
-        if (auto* follower = clicker->get_component<PathFollowerBase>()) follower->followedPath = road(currentPath);
+        if (lt::Object* clicker = world().spawn(CPrefab[0].get())) {
+            if (lt::Object* parent = CParent.get())
+                clicker->transform().set_parent(parent, true);
+            else
+                note_missing(*this, "CParent");
+            if (auto* follower = clicker->get_component<PathFollowerBase>()) follower->followedPath = road(currentPath);
+        }
     } else {
         note_missing(*this, "CPrefab");
     }
@@ -312,8 +311,10 @@ void ClickerManager::mergeClicker() {
 
     survivor->set_tag(kClickerTags[upper - 1]);
     if (auto* agent = survivor->get_component<CarType>()) agent->carType = upper;
-    if (row.body < CObjs.size() && CObjs[row.body]) {
-        lt::Object* body = world().spawn(CObjs[row.body].get(), st.position(), lt::identity_rotation(), survivor);
+    lt::Object* body = row.body < CObjs.size() && CObjs[row.body]
+                           ? world().spawn(CObjs[row.body].get(), st.position(), lt::identity_rotation(), survivor)
+                           : nullptr;
+    if (body) {
         body->transform().set_local_rotation(lt::identity_rotation());
         // The body rides along with the clicker; its own follower must not drive it.
         if (auto* follower = body->get_component<PathFollowerBase>()) {

@@ -1,7 +1,4 @@
-// The ride park's manager, park and menu in one component: it seeds a new game, rebuilds the bought
-// capsules of the three rides, buys capsules and builds them on the current ride, raises ticket
-// prices and turning speeds, merges clickers, runs the tap speed-up of the rides and the three
-// hints, measures the recent income, and every frame decides how the bottom bar reads.
+// The ride park's manager, park half and menu half in one component.
 #pragma once
 
 #include <vector>
@@ -14,8 +11,10 @@
 
 namespace game {
 
-struct Ride;
-
+// Seeds a new game, rebuilds the bought capsules of the three rides, buys capsules and builds them
+// on the ride current at build time, raises ticket prices and turning speeds, merges clickers, runs
+// the tap speed-up of the rides and the three hints, measures the recent income, and every frame
+// decides how the bottom bar reads.
 class ClickerManager : public lt::Component {
 public:
     // [0] add capsule, [1] ticket price, [2] turning speed; [3] and [4] are only hidden here.

@@ -1,6 +1,4 @@
-// A production counter beside the clicker road: makes one item of its kind per stored interval,
-// lays the items out on its stand up to its capacity, and hands the top one to a passing clicker of
-// its own tier that has a free hold point.
+// A collector: a production counter beside the clicker road that feeds clickers of its tier.
 #pragma once
 
 #include <vector>
@@ -13,6 +11,9 @@ class Collider;
 
 namespace game {
 
+// Makes one item of its kind per stored interval, lays the items out on its stand up to its
+// capacity (production pauses while full), and hands the top one to a passing clicker of its own
+// tier that has a free hold point.
 class CollectorIncome : public lt::Component {
 public:
     lt::ObjectRef itemStandTransform;

@@ -1,5 +1,4 @@
-// A trigger on a ride's track where every passing rider pays the ride's ticket, with a "$" popup
-// at the point for a second.
+// An income point: a trigger on a ride's track where every passing rider pays the ride's ticket.
 #pragma once
 
 #include "engine/lt.h"
@@ -10,6 +9,7 @@ class Collider;
 
 namespace game {
 
+// Each rider entering pays the ticket read at that moment, shown as "$" + price at the point for 1 s.
 class IncomePoint : public lt::Component {
 public:
     int moneyV = 0;   // the ticket last read for this point's ride

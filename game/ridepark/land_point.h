@@ -1,5 +1,4 @@
-// A trigger on a ride's track where riders use up their passes; a rider with none left gets off and
-// a walking customer of its kind leaves along the exit path in its place.
+// A land point: a trigger on a ride's track where riders use up their passes and get off.
 #pragma once
 
 #include <vector>
@@ -13,6 +12,8 @@ class Collider;
 
 namespace game {
 
+// A rider with no passes left is taken off, and a walking customer of its kind leaves along the
+// exit path in its place.
 class LandPoint : public lt::Component {
 public:
     lt::Ref<lt::PathCreator> Path;  // the exit path

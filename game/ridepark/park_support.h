@@ -1,6 +1,4 @@
-// What the ride park's components share: the interval timer, tag searches that leave out objects
-// going away this frame, showing and gating controls, and the once-only note about a missing
-// scene reference.
+// Helpers the ride park's components share.
 #pragma once
 
 #include <cstddef>

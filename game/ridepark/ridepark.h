@@ -1,5 +1,4 @@
-// The ride park: its manager and menu, the points where riders pay and get off, and the
-// collectors that make items for the clickers.
+// The ride park subsystem's registration.
 #pragma once
 
 namespace lt {

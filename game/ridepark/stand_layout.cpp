@@ -1,5 +1,4 @@
-// The stand layouts: two rows of three for fries (towards -x) and hamburgers (towards +x, rows
-// towards -z), three rows of two for pizza, and a straight column for pizza on the second map.
+// The stand layouts of the three collector types.
 #include "game/ridepark/stand_layout.h"
 
 #include <array>

@@ -1,5 +1,4 @@
-// The menu half of the ride park's manager: the button rules of the first stage, the price labels,
-// the money points opened with the rides, income, roads, the next map and the counter speed-ups.
+// Tests of the ride park manager's menu half.
 #include <gtest/gtest.h>
 
 #include "game/ridepark/ride_table.h"

@@ -1,6 +1,4 @@
-// The park half of the ride park's manager: new-game seeding, the capsule restore and builder,
-// ticket and speed upgrades, clicker merges, the tap speed-up of the rides, the hints and the
-// measured income.
+// Tests of the ride park manager's park half.
 #include <gtest/gtest.h>
 
 #include "game/ridepark/ride_table.h"

@@ -1,5 +1,4 @@
-// Collectors: production on the stored interval, the stand layouts, the pause while full and the
-// hand-over of the top item to a passing clicker of the collector's tier.
+// Tests of the collectors and their stand layouts.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,5 +1,4 @@
-// A small ride park scene loaded from data: one turning ride with its income and land points, one
-// collector beside the clicker road and the bottom bar bound to the manager's operations by name.
+// Tests of a small ride park scene loaded from data.
 #include <gtest/gtest.h>
 
 #include "engine/ui/controls.h"

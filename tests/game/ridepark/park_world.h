@@ -1,7 +1,4 @@
-// A small ride park built in code: wallet, sound, director, avatar and level component; three
-// roads; three hubs with their animators and capsule templates; a clicker template with its agent
-// and two body templates; the three ride buttons with price labels on a canvas; hints, queues,
-// rides and money points; and the park's manager wired to all of it.
+// A small ride park built in code for the ride park's tests.
 #pragma once
 
 #include <array>
@@ -99,6 +96,9 @@ inline float heading(const lt::Object& o) {
     return deg;
 }
 
+// Wallet, sound, director, avatar and level component; three roads; three hubs with animators and
+// capsule templates; a clicker template and two body templates; the ride buttons with price labels
+// on a canvas; hints, queues, rides and money points; and the manager wired to all of it.
 struct ParkWorld : ParkBase {
     ScoreManager* wallet = nullptr;
     lt::Text* rate = nullptr;

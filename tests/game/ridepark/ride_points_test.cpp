@@ -1,5 +1,4 @@
-// Income points and land points: riders pay the ride's ticket at every income point and get off at
-// a land point once their passes are used up, replaced by a walking customer on the exit path.
+// Tests of the income points and land points.
 #include <gtest/gtest.h>
 
 #include "engine/ui/graphics.h"
@@ -94,14 +93,18 @@ TEST(LandPoint, ARiderOfCreditThreeGetsOffAtTheThirdPassAndAWalkerLeavesInItsPla
     t.step();
     Customer* c = t.rider(3, 2);
     lt::ObjectRef rider(&c->object());
-    t.pass(c->object(), t.land_at);
-    t.pass(c->object(), t.land_at);
+    for (int lap = 1; lap <= 2; ++lap) {
+        t.pass(c->object(), t.income_at);
+        t.pass(c->object(), t.land_at);
+    }
     ASSERT_TRUE(rider.get());
     EXPECT_EQ(c->CustomerCredit, 1);
     EXPECT_TRUE(t.walking().empty());
 
+    t.pass(c->object(), t.income_at);
     t.pass(c->object(), t.land_at);
     EXPECT_FALSE(rider.get()) << "taken off the ride";
+    EXPECT_EQ(t.store.get_int("Money"), 9) << "a ticket of 3 at each of its three laps";
     EXPECT_EQ(t.land->CustomerNum, 2);
     const std::vector<lt::Object*> walkers = t.walking();
     ASSERT_EQ(walkers.size(), 1u);
@@ -112,7 +115,6 @@ TEST(LandPoint, ARiderOfCreditThreeGetsOffAtTheThirdPassAndAWalkerLeavesInItsPla
     EXPECT_EQ(follower->speed, 3.0f);
     EXPECT_NEAR(walkers[0]->transform().position().z, 30.0f, 1e-3f) << "walking along the exit path";
     EXPECT_LT(walkers[0]->transform().position().x, 0.5f) << "from its start";
-    EXPECT_EQ(t.store.get_int("Money"), 0) << "a land point pays nothing";
 }
 
 TEST(LandPoint, TheWalkerStartsOneUnitLowerAndTowardsNegativeX) {
