@@ -25,6 +25,7 @@ constexpr lt::vec3 kAway{0, 0, -10};
 
 // A point at the origin (a 3 x 2 x 3 trigger, the standing zone of radius 1.5 at its centre) with
 // its label, a world-canvas bar starting empty and the ride it opens; the avatar starts away from it.
+// The label and the bar stand beside the point, so they can still be read once it is gone.
 struct PointWorld : lt::test::TestWorld {
     lt::Object* avatar;
     PlayerController* pc;
@@ -69,10 +70,10 @@ struct PointWorld : lt::test::TestWorld {
         mp->OpenObj = ride;
         mp->whatIsPlayer = lt::LayerMask{1u << player_layer};
         mp->waitPoint = world->create_object("WaitPoint", point);
-        lt::Object* count = world->create_object("MoneyCount", point);
+        lt::Object* count = world->create_object("MoneyCount");
         label = count->add_component<lt::Text3D>();
         mp->MoneyCountObj = count;
-        lt::Object* bar_canvas = world->create_object("Bar", point);
+        lt::Object* bar_canvas = world->create_object("Bar");
         bar_canvas->add_component<lt::Canvas>()->render_mode = lt::RenderMode::world;
         bar_canvas->add_component<lt::RectTransform>();
         lt::Object* fill = world->create_object("Fill", bar_canvas);
