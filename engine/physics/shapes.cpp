@@ -242,7 +242,9 @@ float segment_box_distance_sq(vec3 p0, vec3 p1, const WorldShape& box, vec3& on_
             if (t > 0.0f && t < 1.0f) ts[n++] = t;
         }
     }
-    std::sort(ts, ts + n);
+    // At most eight values: an insertion sort (GCC 12's std::sort warns falsely on a small array here).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
     float best_t = 0.0f;
     float best = dist_sq_at(0.0f);
     const float at_end = dist_sq_at(1.0f);

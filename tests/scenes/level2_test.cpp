@@ -16,7 +16,9 @@
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
 #include "game/register_game.h"
+#include "game/restaurant/customer.h"
 #include "game/vehicles/car_manager.h"
+#include "game/vehicles/car_type.h"
 #include "game/vehicles/vehicle_tiers.h"
 
 namespace game {
@@ -124,6 +126,43 @@ TEST(Level2, TheBottomBarBuysMergesAndUpgradesThroughTheInterface) {
     EXPECT_EQ(t.label("Canvas/BottomBar/nextMap/CurrentNextMapV"), "$20K");
     EXPECT_FALSE(t.button("Canvas/BottomBar/nextMap")->interactable);
     EXPECT_TRUE(t.complaints.empty());
+}
+
+// The idle loop of the restaurant: the fries counter makes fries, the passing tier-1 vehicle picks
+// one up on its loader and delivers it at the fries order point ("order1" rises), and a customer of
+// the fries queue is served at the head of the queue and pays for its menu ("order1" falls, money
+// comes in) before walking off.
+TEST(Level2, AVehicleDeliversFriesAndAServedCustomerPays) {
+    Level2 t;
+    t.store.set_int("Money", 1200);  // the first-launch grant the boot scene makes
+    bool carried = false, delivered = false, served = false, paid = false;
+    int stock = t.store.get_int("order1");
+    for (int f = 0; f < 120 * 60 && !(delivered && paid); ++f) {
+        t.world->step(1.0f / 60.0f);
+        for (CarType* agent : t.world->find_all<CarType>()) {
+            const lt::Object* hold = agent->holdPoint.get();
+            // A vehicle's loader (tier 1) holds an item; the customers' hands are of no tier.
+            if (agent->carType == 1 && hold && hold->transform().child_count() > 0) carried = true;
+        }
+        for (Customer* customer : t.world->find_all<Customer>()) {
+            const lt::Object* hold = customer->holdPoint.get();
+            if (hold && hold->transform().child_count() > 0) served = true;
+        }
+        const int now = t.store.get_int("order1");
+        if (now > stock) {
+            EXPECT_TRUE(carried) << "a delivery without a vehicle having carried an item";
+            delivered = true;
+        }
+        if (now < stock) {
+            EXPECT_TRUE(served) << "a payment without a customer having been served";
+            paid = true;
+        }
+        stock = now;
+    }
+    EXPECT_TRUE(delivered) << "no vehicle delivered to the fries order point";
+    EXPECT_TRUE(paid) << "no customer of the fries queue paid";
+    EXPECT_GT(t.store.get_int("Money"), 1200);
+    EXPECT_TRUE(t.complaints.empty()) << (t.complaints.empty() ? "" : t.complaints.front());
 }
 
 }  // namespace

@@ -264,9 +264,9 @@ void OpenAlBackend::update() {
 }
 
 bool OpenAlBackend::render(std::int16_t* out, int frames) {
-    State& s = *s_;
     if (!out || frames <= 0) return false;
 #ifdef ALC_SOFT_loopback
+    State& s = *s_;
     if (s.output == Output::loopback && s.render_samples) {
         s.make_current();
         s.render_samples(s.device, out, frames);

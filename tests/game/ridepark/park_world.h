@@ -72,10 +72,12 @@ struct ParkBase : lt::test::TestWorld {
     }
 
     // Sets the object inside the trigger at `at` for a few frames, then far away again: one pass.
+    // The mover may be destroyed while inside (a rider getting off): it is looked up again.
     void pass(lt::Object& mover, lt::vec3 at) {
+        const lt::ObjectRef ref(&mover);
         mover.transform().set_position(at);
         step(3);
-        mover.transform().set_position({500.0f, 500.0f, 500.0f});
+        if (lt::Object* still = ref.get()) still->transform().set_position({500.0f, 500.0f, 500.0f});
         step(3);
     }
 };
