@@ -21,9 +21,10 @@ const std::string kGoldenDir = std::string(LT_SOURCE_DIR) + "/tests/golden";
 
 struct GoldenCase {
     const char* name;
-    int build_index;  // in tests/golden/data/scenes/build.json
+    int build_index;  // in the build list of its data folder
     int frames;       // stepped at 1/60 s before the picture
     glm::ivec2 size;
+    bool shipped = false;  // the game's own scenes instead of tests/golden/data
 };
 
 // Small pictures keep the suite fast; the shapes are still many pixels wide.
@@ -31,6 +32,10 @@ const GoldenCase kCases[] = {
     {"sample", 0, 120, {270, 480}},
     {"shapes", 1, 30, {270, 480}},
     {"ui", 2, 10, {270, 480}},
+    // The game as shipped: the studio logo, the title, and a moment of the vehicle level.
+    {"boot_logo", 0, 60, {270, 480}, true},
+    {"boot_title", 0, 330, {270, 480}, true},
+    {"level2", 2, 240, {270, 480}, true},
 };
 
 class Golden : public OffscreenTest, public testing::WithParamInterface<GoldenCase> {};
@@ -49,7 +54,7 @@ TEST_P(Golden, MatchesThePictureKeptForIt) {
     register_everything(world);
     world.random().reseed(1);
     world.input().set_screen_size(vec2(c.size));
-    world.scenes().set_assets(std::make_shared<Assets>(kGoldenDir + "/data"));
+    world.scenes().set_assets(std::make_shared<Assets>(c.shipped ? std::string(LT_SOURCE_DIR) : kGoldenDir + "/data"));
     std::string why;
     ASSERT_TRUE(world.scenes().read_build_list(&why)) << why;
     std::vector<std::string> errors;
