@@ -9,6 +9,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/money.h"
+#include "game/flow/new_map.h"
 #include "game/flow/number_text.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/touch_gate.h"
@@ -546,25 +547,7 @@ void ClickerManager::nextMap() {
     if (level == 1 || level == 2) {
         charge(s.get_int("nextMap"));
         if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
-        s.set_int("CurrentPath", 0);
-        s.set_int("Clicker01", 1);
-        s.set_int("Clicker02", 0);
-        s.set_int("Clicker03", 0);
-        s.set_int("Clicker04", 0);
-        s.set_int("Clicker05", 0);
-        s.set_int("mergeCar", 50);
-        s.set_int("income", 50);
-        s.set_int("addC", 10);
-        s.set_int("CurrentIncome", 0);
-        s.set_float("Checkout01", 5.0f);
-        s.set_int("CurrentLevelF", 1);
-        s.set_float("Checkout02", 5.0f);
-        s.set_int("CurrentLevelH", 1);
-        s.set_float("Checkout03", 5.0f);
-        s.set_int("CurrentLevelP", 1);
-        s.set_int("CustomerCapacity01", 7);
-        s.set_int("CustomerCapacity02", 7);
-        s.set_int("CustomerCapacity03", 7);
+        seed_new_map(s, {"Clicker", "addC", 7});
         if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
             spawner->NextLevel();
         else

@@ -11,6 +11,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/money.h"
+#include "game/flow/new_map.h"
 #include "game/flow/number_text.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
@@ -574,25 +575,7 @@ void CarManager::nextMap() {
     if (level == 1 || level == 2) {
         charge(s.get_int("nextMap"));
         if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
-        s.set_int("CurrentPath", 0);
-        s.set_int("Car01", 1);
-        s.set_int("Car02", 0);
-        s.set_int("Car03", 0);
-        s.set_int("Car04", 0);
-        s.set_int("Car05", 0);
-        s.set_int("mergeCar", 50);
-        s.set_int("income", 50);
-        s.set_int("addCar", 10);
-        s.set_int("CurrentIncome", 0);
-        s.set_float("Checkout01", 5.0f);
-        s.set_int("CurrentLevelF", 1);
-        s.set_float("Checkout02", 5.0f);
-        s.set_int("CurrentLevelH", 1);
-        s.set_float("Checkout03", 5.0f);
-        s.set_int("CurrentLevelP", 1);
-        s.set_int("CustomerCapacity01", 1);
-        s.set_int("CustomerCapacity02", 1);
-        s.set_int("CustomerCapacity03", 1);
+        seed_new_map(s, {"Car", "addCar", 1});
         if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
             spawner->NextLevel();
         else
