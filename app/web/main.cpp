@@ -1,0 +1,340 @@
+// The web front end: the page's canvas, the store in localStorage, sound after the first tap, and
+// the loop the browser calls once per animation frame.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/assets.h"
+#include "engine/core/world.h"
+#include "engine/data/dump.h"
+#include "engine/platform/openal/openal_backend.h"
+#include "engine/platform/web/web_canvas.h"
+#include "engine/platform/web/web_store.h"
+#include "engine/register_engine.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/run/scene_manager.h"
+#include "engine/store/store.h"
+#include "engine/ui/canvas.h"
+#include "game/register_game.h"
+
+// The page (index.html) shows what loads, the first frame and fatal errors.
+EM_JS(void, lt_web_page_status, (const char* text), {
+    if (window.laptownPage) window.laptownPage.status(UTF8ToString(text));
+});
+EM_JS(void, lt_web_page_first_frame, (double ms), {
+    if (window.laptownPage) window.laptownPage.firstFrame(ms);
+});
+EM_JS(void, lt_web_page_fatal, (const char* text), {
+    if (window.laptownPage) window.laptownPage.fatal(UTF8ToString(text));
+});
+EM_JS(void, lt_web_page_done, (), {
+    if (window.laptownPage) window.laptownPage.done();
+});
+EM_JS(void, lt_web_console, (int level, const char* text), {
+    var line = UTF8ToString(text);
+    if (level == 2) console.error(line); else if (level == 1) console.warn(line); else console.log(line);
+});
+
+namespace lt {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kDataRoot = "/laptown";  // where the packed scenes/ and assets/ are
+constexpr const char* kFontFile = "assets/fonts/DejaVuSans.ttf";
+constexpr double kMaxFrameStep = 0.1;  // after a stall the game goes on from where it was
+constexpr std::size_t kTimedFrames = 240;
+
+struct WebOptions {
+    int scene = 0;
+    bool fresh = false;
+    std::optional<float> dt;          // a fixed frame time (tests, pictures); measured otherwise
+    std::optional<long long> frames;  // stop stepping after this many frames; the last one stays shown
+};
+
+// The page passes its query (?scene=2&dt=0.0166667&frames=60&fresh) as flags.
+WebOptions parse_options(int argc, char** argv, Log& log) {
+    WebOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        char* end = nullptr;
+        if (flag == "--fresh") {
+            o.fresh = true;
+        } else if (flag == "--scene" && value) {
+            const long n = std::strtol(value, &end, 10);
+            if (*end == 0 && n >= 0) o.scene = static_cast<int>(n);
+            ++i;
+        } else if (flag == "--dt" && value) {
+            const double d = std::strtod(value, &end);
+            if (*end == 0 && d > 0 && d <= 1) o.dt = static_cast<float>(d);
+            ++i;
+        } else if (flag == "--frames" && value) {
+            const long long n = std::strtoll(value, &end, 10);
+            if (*end == 0 && n >= 0) o.frames = n;
+            ++i;
+        } else {
+            log.warn("laptown: unknown page option '" + flag + "' ignored");
+        }
+    }
+    return o;
+}
+
+// Draws through a renderer that is built anew when the browser gives back a lost WebGL context.
+class WebDraw final : public System {
+public:
+    explicit WebDraw(std::unique_ptr<Renderer> renderer)
+        : renderer_(std::move(renderer)), inner_(std::make_unique<RenderSystem>(*renderer_)) {}
+    void set_screen(glm::ivec2 size) {
+        if (inner_) inner_->set_screen(size);
+    }
+    void replace(std::unique_ptr<Renderer> renderer) {
+        inner_.reset();
+        renderer_ = std::move(renderer);
+        if (renderer_) inner_ = std::make_unique<RenderSystem>(*renderer_);
+    }
+    void draw(World& world) override {
+        if (inner_) inner_->draw(world);
+    }
+
+private:
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<RenderSystem> inner_;
+};
+
+struct WebGame {
+    Store store;
+    Log startup;
+    std::optional<WebStore> backend;
+    std::unique_ptr<WebCanvas> canvas;
+    std::unique_ptr<World> world;  // before the canvas goes: the renderer's GL lives in it
+    WebDraw* draw = nullptr;
+    std::string font;
+    WebOptions options;
+    std::uint64_t swaps = 0;
+    long long frames = 0;
+    double last_frame_ms = 0.0;
+    bool sound_started = false;
+    bool stopped = false;
+    std::deque<double> intervals_ms, work_ms;  // the last frames, for the page's figures
+    std::string text;                          // the last string handed to the page
+};
+
+WebGame* g_game = nullptr;  // the one game of the page: the browser's callbacks reach it here
+
+void start_sound(WebGame& g) {
+    if (g.sound_started) return;
+    g.sound_started = true;
+    if (auto* audio = g.world->system<AudioSystem>()) {
+        auto device = std::make_unique<OpenAlBackend>();
+        g.world->log().info("laptown: sound: " + device->description());
+        audio->set_backend(std::move(device));
+    }
+}
+
+void rebuild_renderer(WebGame& g) {
+    std::string why;
+    auto renderer = Renderer::create(g.canvas->gl(), g.font, &why);
+    if (!renderer) {
+        g.world->log().error("laptown: the renderer could not be built again: " + why);
+        lt_web_page_fatal(("The game's graphics could not be restarted: " + why + ". Reload the page.").c_str());
+    } else {
+        g.world->log().info("laptown: WebGL context restored, renderer rebuilt");
+    }
+    g.draw->replace(std::move(renderer));
+}
+
+void frame(void*) {
+    WebGame& g = *g_game;
+    World& world = *g.world;
+    const double start = emscripten_get_now();
+    const CanvasEvents ev = g.canvas->take_events();
+    if (ev.context_restored) rebuild_renderer(g);
+    if (g.canvas->hidden()) {
+        // Paused: nothing steps or draws; the time away is not played when the page comes back.
+        g.last_frame_ms = start;
+        return;
+    }
+    const double measured = g.frames == 0 ? 1.0 / 60.0 : (start - g.last_frame_ms) / 1000.0;
+    if (g.frames > 0) {
+        g.intervals_ms.push_back(start - g.last_frame_ms);
+        if (g.intervals_ms.size() > kTimedFrames) g.intervals_ms.pop_front();
+    }
+    g.last_frame_ms = start;
+    const float dt = g.options.dt ? *g.options.dt : static_cast<float>(std::clamp(measured, 0.0, kMaxFrameStep));
+
+    const glm::ivec2 size = g.canvas->fit();
+    world.input().set_screen_size(vec2(size));
+    g.draw->set_screen(g.canvas->context_lost() ? glm::ivec2(0, 0) : size);
+    world.step(dt);
+    ++g.frames;
+    const double end = emscripten_get_now();
+    g.work_ms.push_back(end - start);
+    if (g.work_ms.size() > kTimedFrames) g.work_ms.pop_front();
+    if (g.frames == 1) {
+        world.log().info("laptown: first frame " + std::to_string(static_cast<int>(end)) + " ms after navigation");
+        lt_web_page_first_frame(end);
+    }
+
+    if (g.backend) {
+        if (world.scenes().swaps() != g.swaps) {
+            g.swaps = world.scenes().swaps();
+            g.backend->flush();
+        } else {
+            g.backend->tick(end / 1000.0);
+        }
+    }
+    if (g.options.frames && g.frames >= *g.options.frames) {
+        g.stopped = true;
+        if (g.backend) g.backend->flush();
+        emscripten_cancel_main_loop();
+        lt_web_page_done();
+    }
+}
+
+int start(int argc, char** argv) {
+    auto* g = new WebGame();  // lives as long as the page
+    g_game = g;
+    g->startup.set_sink([](LogLevel level, std::string_view line) {
+        lt_web_console(static_cast<int>(level), std::string(line).c_str());
+    });
+    g->options = parse_options(argc, argv, g->startup);
+    g->backend = WebStore::open(g->store, g->startup);
+    if (g->options.fresh) g->store.delete_all();
+
+    lt_web_page_status("Starting the graphics");
+    std::string why;
+    g->world = std::make_unique<World>(g->store);
+    World& world = *g->world;
+    world.log().set_sink([](LogLevel level, std::string_view line) {
+        lt_web_console(static_cast<int>(level), std::string(line).c_str());
+    });
+    g->canvas = WebCanvas::create(kCanvas, world.input(), &why);
+    if (!g->canvas) {
+        lt_web_page_fatal(("laptown needs WebGL2: " + why + ".").c_str());
+        return 1;
+    }
+    const auto assets = std::make_shared<Assets>(kDataRoot);
+    auto font = assets->read(kFontFile, &why);
+    if (!font) {
+        lt_web_page_fatal(("The game's files did not load: " + why + ". Reload the page.").c_str());
+        return 1;
+    }
+    g->font = std::move(*font);
+    auto renderer = Renderer::create(g->canvas->gl(), g->font, &why);
+    if (!renderer) {
+        lt_web_page_fatal(("The game's graphics cannot run here: " + why + ".").c_str());
+        return 1;
+    }
+    world.log().info("laptown: " + g->canvas->gl_description());
+
+    lt_web_page_status("Loading the scene");
+    register_engine_types(world.types());
+    install_engine_systems(world);
+    game::register_game_types(world.types());
+    auto draw = std::make_unique<WebDraw>(std::move(renderer));
+    g->draw = draw.get();
+    world.add_system(std::move(draw));
+    world.input().set_screen_size(vec2(g->canvas->fit()));
+    world.scenes().set_assets(assets);
+    std::vector<std::string> errors;
+    if (!world.scenes().read_build_list(&why)) errors.push_back(why);
+    if (errors.empty() && !world.scenes().load_now(g->options.scene, &errors) && errors.empty())
+        errors.push_back("scene " + std::to_string(g->options.scene) + " did not load");
+    if (!errors.empty()) {
+        std::string text;
+        for (const auto& e : errors) text += e + "\n";
+        world.log().error(text);
+        lt_web_page_fatal(("The game's scenes did not load:\n" + text).c_str());
+        return 1;
+    }
+    g->swaps = world.scenes().swaps();
+
+    // Sound starts inside the first tap or click, where browsers let it; the store is written when
+    // the page goes to the background, which may be the last thing it does.
+    g->canvas->set_first_gesture_handler([g] { start_sound(*g); });
+    g->canvas->set_visibility_handler([g](bool hidden) {
+        if (hidden && g->backend) g->backend->flush();
+    });
+    emscripten_set_main_loop_arg(&frame, nullptr, 0, false);
+    return 0;
+}
+
+const char* hand_over(std::string text) {
+    g_game->text = std::move(text);
+    return g_game->text.c_str();
+}
+
+}  // namespace
+}  // namespace lt
+
+// What the page, its tests and tools read back (through Module.ccall).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* lt_web_store_json() {
+    if (!lt::g_game) return "{}";
+    return lt::hand_over(lt::dump_store(lt::g_game->store).dump());
+}
+
+EMSCRIPTEN_KEEPALIVE int lt_web_scene() {
+    return lt::g_game && lt::g_game->world ? lt::g_game->world->scenes().active_build_index() : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE double lt_web_frames() { return lt::g_game ? static_cast<double>(lt::g_game->frames) : 0.0; }
+
+// The centre of a UI object on the page, in CSS pixels: {"x": .., "y": .., "active": ..}, or {} when
+// the active scene has no object at that path or it is not under a canvas.
+EMSCRIPTEN_KEEPALIVE const char* lt_web_ui_centre(const char* path) {
+    using namespace lt;
+    if (!g_game || !g_game->world) return "{}";
+    World& world = *g_game->world;
+    Object* object = world.find_path(path);
+    if (!object) return "{}";
+    const vec2 screen = world.input().screen_size();
+    const auto placement = placement_of(*object, screen);
+    if (!placement) return "{}";
+    const auto centre = canvas_to_screen(*placement->canvas, placement->to_canvas(placement->rect.center()), screen);
+    if (!centre) return "{}";
+    double css_w = 0, css_h = 0;
+    emscripten_get_element_css_size(kCanvas, &css_w, &css_h);
+    nlohmann::json out = {{"x", centre->x * css_w / screen.x},
+                          {"y", centre->y * css_h / screen.y},
+                          {"active", object->active_in_hierarchy()}};
+    return hand_over(out.dump());
+}
+
+// Frame figures over the last frames: the time between frames and the time the frame itself took.
+EMSCRIPTEN_KEEPALIVE const char* lt_web_frame_stats() {
+    using namespace lt;
+    if (!g_game) return "{}";
+    auto summary = [](const std::deque<double>& v) {
+        std::vector<double> s(v.begin(), v.end());
+        std::sort(s.begin(), s.end());
+        double sum = 0;
+        for (double x : s) sum += x;
+        if (s.empty()) return nlohmann::json::object();
+        return nlohmann::json{{"mean", sum / static_cast<double>(s.size())},
+                              {"median", s[s.size() / 2]},
+                              {"p95", s[std::min(s.size() - 1, s.size() * 95 / 100)]},
+                              {"count", s.size()}};
+    };
+    nlohmann::json out = {{"interval_ms", summary(g_game->intervals_ms)},
+                          {"work_ms", summary(g_game->work_ms)},
+                          {"canvas", {g_game->canvas ? g_game->canvas->size().x : 0, g_game->canvas ? g_game->canvas->size().y : 0}},
+                          {"sound", g_game->sound_started}};
+    return hand_over(out.dump());
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) { return lt::start(argc, argv); }

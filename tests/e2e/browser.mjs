@@ -1,0 +1,84 @@
+// What the browser tests share: the page served on 127.0.0.1, headless Chromium with a phone's
+// screen and touch, and read-outs of the game (window.laptown).
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../app/web/serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, '../..');
+export const pageDir = process.env.LAPTOWN_WEB_PAGE || path.join(repo, 'build-web/page');
+
+function chromiumPath() {
+  if (process.env.LAPTOWN_CHROMIUM) return process.env.LAPTOWN_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH: install it (apt-get install chromium) or set LAPTOWN_CHROMIUM');
+}
+
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// One browser and one server for a test file; each test takes a fresh context (empty storage).
+export async function start() {
+  const server = await serve(pageDir);
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses to run its sandbox as root
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url,
+    browser,
+    async page(options = {}) {
+      const context = await browser.newContext({ ...phone, ...options });
+      const page = await context.newPage();
+      page.consoleLines = [];
+      page.errors = [];
+      page.on('console', (m) => page.consoleLines.push(`${m.type()}: ${m.text()}`));
+      page.on('pageerror', (e) => page.errors.push(e.message));
+      return page;
+    },
+    async stop() {
+      await browser.close();
+      await new Promise((r) => server.close(r));
+    },
+  };
+}
+
+// Waits for the first frame of the page now loading; fails with the page's message when it stops.
+export async function firstFrame(page) {
+  await page.waitForFunction(() => window.laptown && (window.laptown.firstFrameMs !== null || window.laptown.failed));
+  const failed = await page.evaluate(() => window.laptown.failed);
+  if (failed) throw new Error(`the page failed: ${failed}\n${page.consoleLines.join('\n')}`);
+}
+
+export const game = {
+  store: (page) => page.evaluate(() => window.laptown.store()),
+  scene: (page) => page.evaluate(() => window.laptown.scene()),
+  frames: (page) => page.evaluate(() => window.laptown.frames()),
+  // The state of each AudioContext emscripten's OpenAL opened (the page's AL global).
+  audio: (page) => page.evaluate(() => (typeof AL === 'undefined' || !AL.contexts ? [] :
+    Object.values(AL.contexts).filter((c) => c && c.audioCtx).map((c) => c.audioCtx.state))),
+  stored: (page) => page.evaluate(() => {
+    const text = localStorage.getItem('laptown.progress');
+    return text === null ? null : JSON.parse(text);
+  }),
+};
+
+// The integer values of the game's store ({"Money": {"int": 1200}} -> {Money: 1200}).
+export function ints(store) {
+  const out = {};
+  for (const [key, value] of Object.entries(store)) if ('int' in value) out[key] = value.int;
+  return out;
+}
+
+// Taps the centre of a UI object of the active scene once it is shown, as a finger would.
+export async function tapUi(page, objectPath) {
+  await page.waitForFunction((p) => window.laptown.uiCentre(p).active === true, objectPath);
+  const { x, y } = await page.evaluate((p) => window.laptown.uiCentre(p), objectPath);
+  await page.touchscreen.tap(x, y);
+}
