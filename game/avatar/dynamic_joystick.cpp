@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
 
 namespace game {
@@ -22,13 +22,13 @@ void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
     if (!deflected) return;
     PlayerController* p = player.get();
     if (!p) {
-        report_missing_reference(*this, "player");
+        note_missing(*this, "player");
         return;
     }
     if (p->playerstate != PlayerState::Playing) return;
     lt::Animator* animator = p->object().get_component_in_children<lt::Animator>();
     if (!animator) {
-        report_missing_reference(*this, "player's Animator");
+        note_missing(*this, "player's Animator");
         return;
     }
     if (p->isHold) {
@@ -45,12 +45,12 @@ void DynamicJoystick::on_pointer_up(const lt::PointerEvent& e) {
     move = lt::vec3(0.0f);
     PlayerController* p = player.get();
     if (!p) {
-        report_missing_reference(*this, "player");
+        note_missing(*this, "player");
         return;
     }
     lt::Animator* animator = p->object().get_component_in_children<lt::Animator>();
     if (!animator) {
-        report_missing_reference(*this, "player's Animator");
+        note_missing(*this, "player's Animator");
         return;
     }
     if (p->isHold) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
 #include "game/flow/money.h"
 #include "game/flow/score_manager.h"
@@ -19,11 +19,11 @@ void FinishCol::on_trigger_enter(lt::Collider& other) {
         store().set_int("FinishScore", wallet->score);
         store().set_int("FinishScore3X", add_clamped(0, std::int64_t{3} * wallet->score));
     } else {
-        report_missing_reference(*this, "ScoreManager.intance");
+        note_missing(*this, "ScoreManager.intance");
     }
     PlayerController* p = player.get();
     if (!p) {
-        report_missing_reference(*this, "player");
+        note_missing(*this, "player");
         return;
     }
     p->playerstate = store().get_int("Level") >= kFinalLevel ? PlayerState::Final : PlayerState::Finish;

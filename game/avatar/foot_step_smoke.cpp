@@ -1,7 +1,7 @@
 // The dust puff.
 #include "game/avatar/foot_step_smoke.h"
 
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 #include "game/paths/path_follower.h"
 
 namespace game {
@@ -14,12 +14,12 @@ void FootStepSmoke::on_start() {
 void FootStepSmoke::on_update() {
     const PathFollower* follower = pathFollower.get();
     if (!follower) {
-        report_missing_reference(*this, "pathFollower");
+        note_missing(*this, "pathFollower");
         return;
     }
     lt::ParticleSystem* settings = particleDuration.get();
     if (!settings) {
-        report_missing_reference(*this, "particleDuration");
+        note_missing(*this, "particleDuration");
         return;
     }
     const bool fast = follower->speed > kFastSpeed;

@@ -2,7 +2,7 @@
 #include "game/avatar/footprint_trail.h"
 
 #include "engine/path/bezier_path.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 
 namespace game {
 
@@ -23,7 +23,7 @@ void FootprintTrail::on_update() {
     if (const lt::Object* original = print.get())
         world().spawn(original, here + right * side, lt::look_rotation(heading));
     else
-        report_missing_reference(*this, right_next_ ? "right_print" : "left_print");
+        note_missing(*this, right_next_ ? "right_print" : "left_print");
     if (lt::ParticleSystem* puff = dust.get()) puff->emit(dust_count);
     last_print_ = here;
     right_next_ = !right_next_;

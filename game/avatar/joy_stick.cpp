@@ -6,7 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/joystick.h"
 #include "game/avatar/dynamic_joystick.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 
 namespace game {
 
@@ -41,19 +41,19 @@ lt::RectTransform* JoyStick::knob() const {
 void JoyStick::set_walk(bool walking) {
     lt::Object* avatar = player.get();
     if (!avatar) {
-        report_missing_reference(*this, "player");
+        note_missing(*this, "player");
         return;
     }
     if (auto* animator = avatar->get_component_in_children<lt::Animator>())
         animator->set_bool("isWalk", walking);
     else
-        report_missing_reference(*this, "player's Animator");
+        note_missing(*this, "player's Animator");
 }
 
 void JoyStick::on_pointer_down(const lt::PointerEvent& e) {
     lt::RectTransform* p = pad.get();
     if (!p) {
-        report_missing_reference(*this, "pad");
+        note_missing(*this, "pad");
         return;
     }
     p->anchored_position = ScreenPointToAnchoredPosition(e.position);
@@ -65,7 +65,7 @@ void JoyStick::on_drag(const lt::PointerEvent& e) {
     if (const lt::Canvas* c = canvas.get(); c && c->render_mode == lt::RenderMode::screen_camera) cam = c->world_camera;
     lt::RectTransform* p = pad.get();
     if (!p) {
-        report_missing_reference(*this, "pad");
+        note_missing(*this, "pad");
         return;
     }
     // The finger's offset from the pad's centre, in the pad's own units (y up), kept on its rim.

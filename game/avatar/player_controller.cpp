@@ -10,7 +10,7 @@
 #include "game/avatar/foot_step_smoke.h"
 #include "game/avatar/footprint_trail.h"
 #include "game/avatar/joy_stick.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 #include "game/avatar/player_rotation.h"
 #include "game/avatar/wheel_arm.h"
 #include "game/flow/game_manager.h"
@@ -39,15 +39,15 @@ void PlayerController::freeze() {
     if (GameManager* director = GameManager::intance.get())
         set_active(director->backSong, false);
     else
-        report_missing_reference(*this, "GameManager.intance");
+        note_missing(*this, "GameManager.intance");
     if (lt::Rigidbody* body = rb.get())
         body->velocity = lt::vec3(0.0f);
     else
-        report_missing_reference(*this, "rb");
+        note_missing(*this, "rb");
     if (PathFollower* follower = pathFollower.get())
         follower->speed = 0.0f;
     else
-        report_missing_reference(*this, "pathFollower");
+        note_missing(*this, "pathFollower");
     kill_own_tweens();
 }
 

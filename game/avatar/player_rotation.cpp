@@ -5,7 +5,7 @@
 
 #include "engine/path/bezier_path.h"
 #include "game/avatar/control_point.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
 #include "game/flow/game_manager.h"
 
@@ -50,11 +50,11 @@ PlayerController* PlayerRotation::player_controller() const { return player.get(
 void PlayerRotation::on_update() {
     PlayerController* p = player.get();
     if (!p) {
-        report_missing_reference(*this, "player");
+        note_missing(*this, "player");
         return;
     }
     DynamicJoystick* stick = joyStick.get();
-    if (!stick) report_missing_reference(*this, "joyStick");
+    if (!stick) note_missing(*this, "joyStick");
 
     if (p->playerstate == PlayerState::Prepare || p->playerstatus == PlayerStatus::InOrder)
         if (stick) stick->object().set_active(false);
@@ -66,7 +66,7 @@ void PlayerRotation::on_update() {
     if (lt::Object* hold = HoldPoint.get())
         itemHoldingNo = static_cast<int>(hold->transform().child_count());
     else
-        report_missing_reference(*this, "HoldPoint");
+        note_missing(*this, "HoldPoint");
 
     if (!stick) return;
     // Shown again in the same frame as the hide above when the status is InOrder during play.
@@ -77,7 +77,7 @@ void PlayerRotation::on_update() {
     if (lt::CharacterController* mover = controller.get())
         mover->move(walk * speed * dt);
     else
-        report_missing_reference(*this, "controller");
+        note_missing(*this, "controller");
     if (glm::dot(walk, walk) >= 9.99999944e-11f) {
         const float t = std::clamp(lookSpeed * dt, 0.0f, 1.0f);
         transform().set_rotation(glm::normalize(glm::slerp(transform().rotation(), lt::look_rotation(walk), t)));
@@ -103,7 +103,7 @@ void PlayerRotation::enter_control_point(lt::Object& point) {
         if (n == 2) director->Checkout02();
         if (n == 3) director->Checkout03();
     } else {
-        report_missing_reference(*this, "GameManager.intance");
+        note_missing(*this, "GameManager.intance");
     }
     select_ride(*this, n);
 }

@@ -2,14 +2,14 @@
 #include "game/avatar/wheel_arm.h"
 
 #include "engine/physics/physics.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 
 namespace game {
 
 void WheelArm::on_update() {
     const lt::Object* point = pointCheck.get();
     if (!point) {
-        report_missing_reference(*this, "pointCheck");
+        note_missing(*this, "pointCheck");
         return;
     }
     lt::Physics* physics = lt::physics(world());

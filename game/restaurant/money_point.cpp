@@ -7,7 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/graphics.h"
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
 #include "game/flow/number_text.h"
 #include "game/flow/score_manager.h"
@@ -36,7 +36,7 @@ void MoneyPoint::on_update() {
     if (opened_) return;
     const lt::Object* centre = waitPoint.get();
     if (!centre) {
-        report_missing_reference(*this, "waitPoint");
+        note_missing(*this, "waitPoint");
         return;
     }
     lt::Physics* physics = lt::physics(world());
@@ -60,7 +60,7 @@ void MoneyPoint::OutputTime() {
     if (opened_) return;  // once opened, nothing more is charged
     ScoreManager* wallet = ScoreManager::intance.get();
     if (!wallet) {
-        report_missing_reference(*this, "ScoreManager.intance");
+        note_missing(*this, "ScoreManager.intance");
         return;
     }
     const int remaining = store().get_int(ObjName);
@@ -74,9 +74,9 @@ void MoneyPoint::OutputTime() {
         if (auto* image = bar->get_component_in_children<lt::Image>())
             image->set_fill_amount(total > 0 ? fillAmount * static_cast<float>(kStep) / static_cast<float>(total) : 1.0f);
         else
-            report_missing_reference(*this, "ScroolBar's Image");
+            note_missing(*this, "ScroolBar's Image");
     } else {
-        report_missing_reference(*this, "ScroolBar");
+        note_missing(*this, "ScroolBar");
     }
     show_remaining(left);
 
@@ -85,19 +85,19 @@ void MoneyPoint::OutputTime() {
         if (SoundManager* sound = SoundManager::instance.get())
             sound->playSoundFX(sound->audio7, 0.2f);
         else
-            report_missing_reference(*this, "SoundManager.instance");
+            note_missing(*this, "SoundManager.instance");
     }
 }
 
 void MoneyPoint::OutputTime2() {
     const lt::Object* coin_template = MoneyObj.get();
     if (!coin_template) {
-        report_missing_reference(*this, "MoneyObj");
+        note_missing(*this, "MoneyObj");
         return;
     }
     const PlayerController* p = player.get();
     if (!p) {
-        report_missing_reference(*this, "player");
+        note_missing(*this, "player");
         return;
     }
     lt::Object* area = world().find("CottonArea1");
@@ -131,13 +131,13 @@ lt::Sequence MoneyPoint::waitPlayer() {
 void MoneyPoint::show_remaining(int remaining) {
     const lt::Object* holder = MoneyCountObj.get();
     if (!holder) {
-        report_missing_reference(*this, "MoneyCountObj");
+        note_missing(*this, "MoneyCountObj");
         return;
     }
     if (auto* label = holder->get_component_in_children<lt::Text3D>())
         label->text = money_full_text(remaining);
     else
-        report_missing_reference(*this, "MoneyCountObj's Text3D");
+        note_missing(*this, "MoneyCountObj's Text3D");
 }
 
 void MoneyPoint::open() {
@@ -146,7 +146,7 @@ void MoneyPoint::open() {
     if (lt::Object* target = OpenObj.get())
         target->set_active(true);
     else
-        report_missing_reference(*this, "OpenObj");
+        note_missing(*this, "OpenObj");
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // The particle swallower.
 #include "game/restaurant/particle_collector.h"
 
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 
 namespace game {
 
@@ -11,7 +11,7 @@ void ParticleCollector::on_start() { ps = get_component<lt::ParticleSystem>(); }
 void ParticleCollector::on_particle_trigger(lt::ParticleSystem&) {
     lt::ParticleSystem* system = ps.get();
     if (!system) {
-        report_missing_reference(*this, "ps");
+        note_missing(*this, "ps");
         return;
     }
     system->particles_entered(particles);

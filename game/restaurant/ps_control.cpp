@@ -1,7 +1,7 @@
 // The particle burst.
 #include "game/restaurant/ps_control.h"
 
-#include "game/avatar/missing_reference.h"
+#include "game/flow/missing_reference.h"
 
 namespace game {
 
@@ -10,7 +10,7 @@ void PSControl::on_start() {
     particleDuration = partSys;
     lt::ParticleSystem* system = partSys.get();
     if (!system) {
-        report_missing_reference(*this, "partSys");
+        note_missing(*this, "partSys");
         return;
     }
     system->simulation_speed = kSimulationSpeed;
@@ -21,7 +21,7 @@ void PSControl::partWork(float duration) {
     lt::ParticleSystem* system = partSys.get();
     lt::ParticleSystem* settings = particleDuration.get();
     if (!system || !settings) {
-        report_missing_reference(*this, "partSys");
+        note_missing(*this, "partSys");
         return;
     }
     system->stop();

@@ -55,9 +55,4 @@ void charge(int amount) {
     if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->decreaseMoney(amount);
 }
 
-void note_missing(const lt::Component& owner, std::string_view field) {
-    const std::string where = owner.object().path() + ": " + owner.type().name + "." + std::string(field);
-    owner.log().warn_once(where, where + " is not set; the step that needs it is skipped");
-}
-
 }  // namespace game::park

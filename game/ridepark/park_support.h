@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/flow/missing_reference.h"
 
 namespace lt {
 class Button;
@@ -45,8 +46,6 @@ void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
 void play_purchase_sound();
 void charge(int amount);
 
-// A reference the scene should have set is empty: the use is skipped, and the log says so once per
-// component and field.
-void note_missing(const lt::Component& owner, std::string_view field);
+using game::note_missing;
 
 }  // namespace game::park

@@ -32,9 +32,4 @@ bool interval_elapsed(float& elapsed, float interval, float dt) {
     return true;
 }
 
-void note_missing(const lt::Component& owner, std::string_view field) {
-    const std::string where = owner.object().path() + ": " + owner.type().name + "." + std::string(field);
-    owner.log().warn_once(where, where + " is not set; the step that needs it is skipped");
-}
-
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/flow/missing_reference.h"
 
 namespace game {
 
@@ -27,8 +28,5 @@ std::size_t count_live_with_tag(lt::World& world, std::string_view tag);
 // remainder and says so (at most once per call).
 bool interval_elapsed(float& elapsed, float interval, float dt);
 
-// A reference the scene should have set is empty: the use is skipped, and this says so once per
-// component and field so a broken scene is noticed without flooding the log every frame.
-void note_missing(const lt::Component& owner, std::string_view field);
 
 }  // namespace game
