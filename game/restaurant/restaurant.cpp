@@ -7,9 +7,14 @@
 #include "game/restaurant/capsule.h"
 #include "game/restaurant/customer.h"
 #include "game/restaurant/customer_manager.h"
+#include "game/restaurant/drag_controller.h"
+#include "game/restaurant/drag_order.h"
 #include "game/restaurant/employee_manager.h"
+#include "game/restaurant/order_check.h"
 #include "game/restaurant/order_collector.h"
+#include "game/restaurant/order_control.h"
 #include "game/restaurant/order_point.h"
+#include "game/restaurant/order_type.h"
 #include "game/restaurant/tray.h"
 
 namespace game {
@@ -101,6 +106,30 @@ void register_restaurant(lt::Registry& registry) {
         .method("OutputTime", &OrderCollector::OutputTime)
         .method("OutputTime2", &OrderCollector::OutputTime2)
         .method("OutputTime3", &OrderCollector::OutputTime3);
+    registry.add<OrderControl>("OrderControl")
+        .field("OrderPosCount", &OrderControl::OrderPosCount)
+        .field("OrderType", &OrderControl::OrderType)
+        .field("whatIsTray", &OrderControl::whatIsTray)
+        .field("TrayCheck", &OrderControl::TrayCheck)
+        .field("TrayCheckRadius", &OrderControl::TrayCheckRadius)
+        .field("startPos", &OrderControl::startPos)
+        .field("isDrag", &OrderControl::isDrag)
+        .field("isTarget", &OrderControl::isTarget)
+        .field("Sound1", &OrderControl::Sound1)
+        .field("Sound2", &OrderControl::Sound2)
+        .field("Sound3", &OrderControl::Sound3);
+    registry.add<OrderCheck>("OrderCheck")
+        .field("isFull", &OrderCheck::isFull)
+        .field("orderBackCount", &OrderCheck::orderBackCount);
+    registry.add<OrderType>("OrderType").field("orderType", &OrderType::orderType);
+    registry.add<DragController>("DragController").field("dragging", &DragController::dragging);
+    registry.add<DragOrder>("DragOrder")
+        .field("OrderPosCount", &DragOrder::OrderPosCount)
+        .field("whatIsTray", &DragOrder::whatIsTray)
+        .field("TrayCheck", &DragOrder::TrayCheck)
+        .field("TrayCheckRadius", &DragOrder::TrayCheckRadius)
+        .field("startPos", &DragOrder::startPos)
+        .field("isDrag", &DragOrder::isDrag);
 }
 
 }  // namespace game

@@ -1,0 +1,25 @@
+// The one-finger dragging of prepared items: a touch on an item tagged "Order" picks it up, moving
+// the finger carries it at its depth, lifting the finger (or a second finger) drops it.
+#pragma once
+
+#include "engine/lt.h"
+
+namespace game {
+
+class PlayerController;
+
+class DragController : public lt::Component {
+public:
+    bool dragging = false;  // an item is being carried
+
+    void on_start() override;
+    void on_update() override;
+
+private:
+    float dist = 0.0f;         // item z minus camera z, taken at pick-up
+    lt::vec3 offset{0.0f};     // item position minus the finger's world point at pick-up
+    lt::ObjectRef toDrag;      // the carried item
+    lt::Ref<PlayerController> player;
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+// The tray slot's memory.
+#include "game/restaurant/order_check.h"
+
+#include "engine/physics/physics.h"
+
+namespace game {
+
+void OrderCheck::on_trigger_enter(lt::Collider& other) {
+    if (!other.object().compare_tag("Order")) return;
+    isFull = true;
+    orderBackCount = 1;
+}
+
+}  // namespace game

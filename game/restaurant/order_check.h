@@ -1,0 +1,20 @@
+// A tray slot's memory: notes that an item has arrived in it.
+#pragma once
+
+#include "engine/lt.h"
+
+namespace lt {
+class Collider;
+}
+
+namespace game {
+
+class OrderCheck : public lt::Component {
+public:
+    bool isFull = false;     // an item has entered the slot; never cleared
+    int orderBackCount = 0;  // set to 1 together with isFull
+
+    void on_trigger_enter(lt::Collider& other) override;
+};
+
+}  // namespace game

@@ -1,0 +1,2 @@
+// The item kind marker (no behaviour).
+#include "game/restaurant/order_type.h"
