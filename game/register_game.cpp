@@ -8,6 +8,7 @@
 #include "game/restaurant/restaurant.h"
 #include "game/ridepark/ridepark.h"
 #include "game/sample/sample.h"
+#include "game/scenery/scenery.h"
 #include "game/vehicles/vehicles.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void register_game_types(lt::Registry& registry) {
     register_sample(registry);
     register_vehicles(registry);
     register_ridepark(registry);
+    register_scenery(registry);
 }
 
 }  // namespace game

@@ -3,7 +3,11 @@
 
 #include <cmath>
 
+#include <limits>
+
 #include "engine/anim/animator.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
 
@@ -14,7 +18,24 @@ void DynamicJoystick::on_start() {
     player = world().find_first<PlayerController>();
 }
 
+bool DynamicJoystick::lands_on_pass_through(lt::vec2 pixel) {
+    if (passThroughLayers.bits == 0) return false;
+    lt::Camera* camera = lt::Camera::main(world());
+    if (!camera) return false;
+    const lt::Ray ray = camera->screen_point_to_ray(pixel, world().input().screen_size());
+    return lt::raycast(world(), ray, std::numeric_limits<float>::infinity(), passThroughLayers).has_value();
+}
+
+void DynamicJoystick::on_pointer_down(const lt::PointerEvent& e) {
+    if (lands_on_pass_through(e.position)) {
+        passed_finger_ = e.finger;
+        return;
+    }
+    lt::Joystick::on_pointer_down(e);
+}
+
 void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
+    if (e.finger == passed_finger_) return;
     lt::Joystick::on_drag(e);
     const lt::vec2 input = direction();
     move = stick_move(input);
@@ -41,6 +62,10 @@ void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
 
 // The release does not look at the state: a finger lifted after the run ended still stops the walk.
 void DynamicJoystick::on_pointer_up(const lt::PointerEvent& e) {
+    if (e.finger == passed_finger_) {
+        passed_finger_ = -1;
+        return;
+    }
     lt::Joystick::on_pointer_up(e);
     move = lt::vec3(0.0f);
     PlayerController* p = player.get();

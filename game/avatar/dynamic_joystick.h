@@ -25,7 +25,13 @@ public:
     // Below this on both axes a drag leaves the animations alone (the walk still happens).
     static constexpr float kAnimationDeadband = 0.05f;
 
+    // A finger that comes down on a collider of these layers (seen from the main camera) is left to
+    // whatever the player touched there, such as an item dragged across the counter: the stick
+    // neither shows nor walks for it. None by default.
+    lt::LayerMask passThroughLayers;
+
     void on_start() override;
+    void on_pointer_down(const lt::PointerEvent& e) override;
     void on_drag(const lt::PointerEvent& e) override;
     void on_pointer_up(const lt::PointerEvent& e) override;
 
@@ -33,6 +39,9 @@ private:
     friend void register_avatar(lt::Registry& registry);
 
     lt::Ref<PlayerController> player;
+    int passed_finger_ = -1;  // the finger left to the world, until it lifts
+
+    bool lands_on_pass_through(lt::vec2 pixel);
 };
 
 }  // namespace game

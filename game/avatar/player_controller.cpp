@@ -125,7 +125,8 @@ void register_avatar(lt::Registry& registry) {
     registry.add<DynamicJoystick>("DynamicJoystick")
         .base<lt::Joystick>()
         .field("move", &DynamicJoystick::move)
-        .field("player", &DynamicJoystick::player);
+        .field("player", &DynamicJoystick::player)
+        .field("passThroughLayers", &DynamicJoystick::passThroughLayers);
 
     registry.add<JoyStick>("JoyStick")
         .field("moveThreshold", &JoyStick::moveThreshold)
