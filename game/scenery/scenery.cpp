@@ -3,8 +3,13 @@
 
 #include <cmath>
 
+#include "engine/physics/collider.h"
+
 #include "game/flow/missing_reference.h"
+#include "game/flow/score_manager.h"
+#include "game/flow/sound_manager.h"
 #include "game/paths/path_follower.h"
+#include "game/restaurant/order_point.h"
 
 namespace game {
 
@@ -57,7 +62,63 @@ void SeatOnPath::on_start() {
     follower->OnPathChanged();  // a unit given its path later starts where that path begins
 }
 
+void CameraZone::on_start() { apply(); }
+
+void CameraZone::on_trigger_enter(lt::Collider& other) {
+    if (!other.object().compare_tag(tag)) return;
+    ++inside_;
+    apply();
+}
+
+void CameraZone::on_trigger_leave(lt::Collider& other) {
+    if (!other.object().compare_tag(tag) || inside_ == 0) return;
+    --inside_;
+    apply();
+}
+
+void CameraZone::apply() {
+    lt::VirtualCamera* cam = camera.get();
+    if (!cam) {
+        note_missing(*this, "camera");
+        return;
+    }
+    cam->priority = inside_ > 0 ? insidePriority : outsidePriority;
+}
+
+void OrderRound::on_update() {
+    const OrderPoint* o = order.get();
+    if (!o) {
+        note_missing(*this, "order");
+        return;
+    }
+    if (serving_ || o->order1 || o->order2 || o->order3) return;
+    serving_ = true;
+    start_sequence(next_round(), "next_round");
+}
+
+lt::Sequence OrderRound::next_round() {
+    co_await lt::wait(rearmDelay);
+    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->inreaseMoney(tip);
+    if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio5, 0.4f);
+    for (const char* key : {"order1", "order2", "order3"})
+        if (const int stock = store().get_int(key); stock > 0) store().set_int(key, stock - 1);
+    if (lt::Object* point = trayPoint.get())
+        for (lt::Object* tray : point->transform().children()) world().destroy(tray);
+    if (OrderPoint* o = order.get()) o->order1 = o->order2 = o->order3 = true;
+    serving_ = false;
+}
+
 void register_scenery(lt::Registry& registry) {
+    registry.add<CameraZone>("CameraZone")
+        .field("camera", &CameraZone::camera)
+        .field("tag", &CameraZone::tag)
+        .field("insidePriority", &CameraZone::insidePriority)
+        .field("outsidePriority", &CameraZone::outsidePriority);
+    registry.add<OrderRound>("OrderRound")
+        .field("order", &OrderRound::order)
+        .field("trayPoint", &OrderRound::trayPoint)
+        .field("tip", &OrderRound::tip)
+        .field("rearmDelay", &OrderRound::rearmDelay);
     registry.add<SeatOnPath>("SeatOnPath");
     registry.add<FollowTarget>("FollowTarget")
         .field("target", &FollowTarget::target)

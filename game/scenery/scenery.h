@@ -2,9 +2,11 @@
 // control offered once the player has reached a point of the level.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/lt.h"
+#include "engine/render/camera.h"
 
 namespace game {
 
@@ -42,6 +44,45 @@ private:
 class SeatOnPath : public lt::Component {
 public:
     void on_start() override;
+};
+
+class OrderPoint;
+
+// A close-up for a spot of the level: while an object tagged `tag` stands in this object's trigger
+// volume, `camera` takes priority `insidePriority` (above the cameras the director switches, which
+// use 0 and 1); when the last one leaves it goes back to `outsidePriority`.
+class CameraZone : public lt::Component {
+public:
+    lt::Ref<lt::VirtualCamera> camera;
+    std::string tag = "Player";
+    int insidePriority = 5;
+    int outsidePriority = -1;
+
+    void on_start() override;
+    void on_trigger_enter(lt::Collider& other) override;
+    void on_trigger_leave(lt::Collider& other) override;
+
+private:
+    int inside_ = 0;
+    void apply();
+};
+
+// Turns the snack bar's one order into a round that comes back: once every wish of `order` has been
+// served, it waits `rearmDelay`, pays `tip`, takes one of each kind from the stock ("order1" to
+// "order3", never below 0: the snacks went out), clears the served tray from `trayPoint` (the counter
+// lays a fresh one) and asks for the next meal.
+class OrderRound : public lt::Component {
+public:
+    lt::Ref<OrderPoint> order;
+    lt::ObjectRef trayPoint;
+    int tip = 30;
+    float rearmDelay = 1.0f;
+
+    void on_update() override;
+
+private:
+    bool serving_ = false;
+    lt::Sequence next_round();
 };
 
 void register_scenery(lt::Registry& registry);

@@ -39,7 +39,7 @@ struct Park : ShippedLevel {
     }
     std::string live_camera() {
         lt::Camera* main = lt::Camera::main(*world);
-        for (const char* name : {"Cams/Overview", "Cams/Ride1Cam", "Cams/Ride2Cam", "Cams/Ride3Cam"})
+        for (const char* name : {"Cams/Overview", "Cams/Ride1Cam", "Cams/Ride2Cam", "Cams/Ride3Cam", "Cams/SnackBarCam"})
             if (glm::length(at(name)->transform().position() - main->transform().position()) < 1e-3f) return name;
         return "?";
     }
@@ -103,6 +103,26 @@ TEST(Level1, ANewPlayerOpensTheCarouselBuysASeatAndRidersPay) {
     EXPECT_TRUE(t.complaints.empty()) << t.said();
 }
 
+TEST(Level1, LeavingAControlPointEarlyStillEndsInOrderFromThePendingStep) {
+    Park t(1, [](lt::Store& s) {
+        s.set_int("FirstTime", 1);
+        s.set_int("Luna02", 0);
+    });
+    t.run(0.2f);
+    t.start_playing();
+    t.walk_to({3.2f, 0.0f, -1.0f});
+    t.run(0.5f);
+    ASSERT_EQ(t.player().playerstate, PlayerState::InControlPoint);
+    t.press("RideTop/Leave");
+    EXPECT_EQ(t.player().playerstate, PlayerState::Playing);
+    EXPECT_EQ(t.player().playerstatus, PlayerStatus::OutOrder);
+    EXPECT_EQ(t.live_camera(), "Cams/Overview");
+    EXPECT_TRUE(t.shown("WalkHUD"));
+    t.run(1.5f);
+    EXPECT_EQ(t.player().playerstatus, PlayerStatus::InOrder) << "set by the step started on entering";
+    EXPECT_TRUE(t.shown("AvatarStickCanvas/Stick")) << "during play the stick stays";
+}
+
 TEST(Level1, TheStickComesUnderTheThumbAndTheBarNeverMovesTheAvatar) {
     Park t(1);
     t.run(0.2f);
@@ -140,28 +160,52 @@ TEST(Level1, ItemsDraggedAtTheSnackBarFillTheTrayWithoutWalkingTheAvatar) {
     ASSERT_EQ(t.at("SnackBar/TrayPoint")->transform().child_count(), 1u) << "a fresh tray";
     t.press("RideTop/Leave");
     ASSERT_EQ(t.player().playerstate, PlayerState::Playing);
-    t.walk_to({-1.2f, 0.0f, 3.2f});  // beside the counter, where the overview camera shows it
-    t.run(1.0f);
+    t.walk_to({-3.0f, 0.0f, 6.6f});  // up to the counter: its close-up looks straight along -Z
+    t.run(0.5f);
+    EXPECT_EQ(t.live_camera(), "Cams/SnackBarCam");
 
-    lt::Object* fries = t.at("SnackBar/Spot1")->transform().child(0);
     lt::Object* tray = t.at("SnackBar/TrayPoint")->transform().child(0);
     const lt::vec3 standing = t.avatar().transform().position();
-    const lt::vec2 from = t.on_screen(*fries);
-    const lt::vec2 to = t.on_screen(*tray);
-    t.world->input().finger_down(0, from);
-    t.run(1.0f / 60.0f);
-    EXPECT_FALSE(t.shown("AvatarStickCanvas/Stick/Base")) << "the finger is the item's, not the stick's";
-    for (int i = 1; i <= 10; ++i) {
-        t.world->input().finger_move(0, from + (to - from) * (static_cast<float>(i) / 10.0f));
+    const auto drag_onto_tray = [&](lt::Object& item) {
+        const lt::vec2 from = t.on_screen(item);
+        const lt::vec2 to = t.on_screen(*tray);
+        t.world->input().finger_down(0, from);
         t.run(1.0f / 60.0f);
-    }
-    t.world->input().finger_up(0, to);
-    t.run(0.7f);
+        EXPECT_FALSE(t.shown("AvatarStickCanvas/Stick/Base")) << "the finger is the item's, not the stick's";
+        for (int i = 1; i <= 10; ++i) {
+            t.world->input().finger_move(0, from + (to - from) * (static_cast<float>(i) / 10.0f));
+            t.run(1.0f / 60.0f);
+        }
+        t.world->input().finger_up(0, to);
+        t.run(0.6f);
+    };
+    lt::Object* fries = t.at("SnackBar/Spot1")->transform().child(0);
+    drag_onto_tray(*fries);
     EXPECT_LT(glm::length(t.avatar().transform().position() - standing), 1e-3f);
     lt::Object* slot = tray->transform().child(0);
     ASSERT_EQ(slot->name(), "Slot1");
     EXPECT_EQ(fries->transform().parent(), slot) << "the fries snapped into their slot";
-    EXPECT_FALSE(t.world->find_first<OrderPoint>()->order1) << "the order's fries are served";
+    OrderPoint* order = t.world->find_first<OrderPoint>();
+    EXPECT_FALSE(order->order1) << "the order's fries are served";
+    EXPECT_TRUE(order->order2);
+
+    // The rest of the meal ends the round: a tip, one of each kind out of the stock, a fresh tray
+    // and the next order.
+    const int money = t.store.get_int("Money");
+    ASSERT_EQ(t.at("SnackBar/Spot2")->transform().child_count(), 1u);
+    ASSERT_EQ(t.at("SnackBar/Spot3")->transform().child_count(), 1u) << "nothing is served before it is dragged";
+    lt::Object* burger = t.at("SnackBar/Spot2")->transform().child(0);
+    drag_onto_tray(*burger);
+    drag_onto_tray(*t.at("SnackBar/Spot3")->transform().child(0));
+    t.run(1.6f);
+    EXPECT_GE(t.store.get_int("Money"), money + 30) << "the tip (the carts may deliver meanwhile)";
+    EXPECT_EQ(t.store.get_int("order2"), 2);
+    EXPECT_TRUE(order->order1 && order->order2 && order->order3);
+    ASSERT_EQ(t.at("SnackBar/TrayPoint")->transform().child_count(), 0u) << "the served tray is cleared";
+
+    t.walk_to({-3.0f, 0.0f, 9.0f});
+    t.run(0.5f);
+    EXPECT_EQ(t.live_camera(), "Cams/Overview") << "walking away ends the close-up";
     EXPECT_TRUE(t.complaints.empty()) << t.said();
 }
 
