@@ -1,5 +1,6 @@
 // The web page in a phone-sized headless Chromium: the boot scene, a tap into the level, a purchase
-// from the bottom bar, the store in localStorage across a reload and while hidden, a damaged store,
+// from the bottom bar, the store in localStorage across a reload and while hidden, a walk with the
+// stick in the ride park, a damaged store,
 // and the picture after losing and regaining the WebGL context.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -70,6 +71,37 @@ test('boot, a tap into the level, a purchase, and the progress kept across hidin
   assert.ok(reloaded.Money < before.Money, 'and it is what the purchase left');
   assert.equal(reloaded.Level, 2);
   assert.equal(reloaded.TimesLaunched, 2, 'the second launch is counted, and grants nothing again');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a new player walks the ride park with the on-screen stick and opens the carousel', async () => {
+  const page = await web.page();
+  await page.goto(web.url);
+  await firstFrame(page);
+  await tapUi(page, 'Canvas/TapToStart');
+  await page.waitForFunction(() => window.laptown.scene() === 1);
+  await page.waitForFunction(() => window.laptown.store().Luna02?.int === 500);
+  await tapUi(page, 'LevelFrame/FrameCanvas/HomeUI');  // the first game tap starts play
+
+  // A thumb on the lower half of the screen, pushed up and to the left, toward the carousel's money
+  // point, for as long as the walk takes; then it lifts and the avatar stands on the point.
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }],
+  });
+  const from = { x: 195, y: 600 };
+  const length = Math.hypot(2.6, 3.8);
+  const to = { x: from.x - 2.6 / length * 45, y: from.y - 3.8 / length * 45 };
+  await touch('touchStart', from.x, from.y);
+  for (let i = 1; i <= 5; ++i) {
+    await touch('touchMove', from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5);
+    await page.waitForTimeout(16);
+  }
+  await page.waitForTimeout(1100);
+  await touch('touchEnd');
+  await page.waitForFunction(() => window.laptown.store().Luna02?.int === 0, null, { timeout: 10000 });
+  assert.equal(ints(await game.store(page)).Money, 0, 'the carousel took the new game\'s $500');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
