@@ -10,7 +10,6 @@
 #include "game/flow/money.h"
 #include "game/flow/new_map.h"
 #include "game/flow/number_text.h"
-#include "game/flow/score_manager.h"
 #include "game/flow/touch_gate.h"
 #include "game/paths/path_follower.h"
 #include "game/vehicles/car_type.h"
@@ -104,7 +103,7 @@ void CarManager::seed_new_game() {
 
 void CarManager::on_update() {
     const float dt = world().time().delta;
-    show_income_rate();
+    show_income_label(LapProfit, " / sec");
     currentPath = store().get_int("CurrentPath");
     show_prices(store(), {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                           CurrentNextMapV.get()},
@@ -116,12 +115,6 @@ void CarManager::on_update() {
     run_spawn_queue(dt);
     chain_.step(dt);
     run_tap_speed_up(dt);
-}
-
-void CarManager::show_income_rate() {
-    ScoreManager* wallet = ScoreManager::intance.get();
-    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
-    if (label) label->text = "$ " + float_text(LapProfit) + " / sec";
 }
 
 // Tier-4 vehicles count twice and tier-5 ones not at all: the add-vehicle cap compares this number.
@@ -332,32 +325,7 @@ void CarManager::addIncome() {
 }
 
 void CarManager::addRoad() {
-    lt::Store& s = store();
-    add_to_key(s, "CurrentPath", 1);
-    charge(s.get_int("addRoad"));
-    const std::vector<lt::Object*> fleet = whole_fleet(world());
-    play_purchase_sound();
-
-    const int path = s.get_int("CurrentPath");
-    PlayerController* p = player.get();
-    switch (path) {
-        case 0:
-            if (p) p->stageLevel = StageLevel::Level01;
-            break;
-        case 1:
-        case 2:
-            show_road_scenery(path);
-            if (p) p->stageLevel = path == 1 ? StageLevel::Level02 : StageLevel::Level03;
-            show(element(Menus, 2), true);
-            show(element(Menus, 3), false);
-            s.set_int("income", path == 1 ? 500 : 3000);
-            break;
-        default: break;
-    }
-    // Vehicles keep their travelled distance and reappear at it on the new road.
-    lt::PathCreator* next = road(path);
-    for (lt::Object* car : fleet)
-        if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = next;
+    buy_road(*this, Menus, player.get(), Paths, [this](int path) { show_road_scenery(path); });
 }
 
 void CarManager::nextMap() {

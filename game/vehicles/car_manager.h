@@ -67,7 +67,6 @@ public:
 private:
     // Fleet half.
     void seed_new_game();
-    void show_income_rate();
     void count_fleet();
     void run_spawn_queue(float dt);
     void run_tap_speed_up(float dt);

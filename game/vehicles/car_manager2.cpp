@@ -8,8 +8,6 @@
 
 #include "game/flow/game_manager.h"
 #include "game/flow/money.h"
-#include "game/flow/number_text.h"
-#include "game/flow/score_manager.h"
 #include "game/flow/touch_gate.h"
 #include "game/paths/path_follower.h"
 #include "game/vehicles/car_type.h"
@@ -78,7 +76,7 @@ void CarManager2::on_start() {
 void CarManager2::on_update() {
     const float dt = world().time().delta;
     lt::Store& s = store();
-    show_lap_income();
+    show_income_label(LapProfit, " / lap");
     currentPath = s.get_int("CurrentPath");
     show_prices(s, {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                     CurrentNextMapV.get()},
@@ -96,12 +94,6 @@ void CarManager2::on_update() {
     run_spawn_queue(dt);
     chain_.step(dt);
     run_tap_speed_up(dt);
-}
-
-void CarManager2::show_lap_income() {
-    ScoreManager* wallet = ScoreManager::intance.get();
-    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
-    if (label) label->text = "$ " + float_text(LapProfit) + " / lap";
 }
 
 // With income level k (1 to 10) the first k + 1 income gates are open and the rest closed.
@@ -192,39 +184,17 @@ void CarManager2::addIncome() {
 // Not offered by the frame logic; a scene that shows the road button moves the whole fleet onto the
 // bought road.
 void CarManager2::addRoad() {
-    lt::Store& s = store();
-    add_to_key(s, "CurrentPath", 1);
-    charge(s.get_int("addRoad"));
-    const std::vector<lt::Object*> fleet = whole_fleet(world());
-    play_purchase_sound();
-
-    const int path = s.get_int("CurrentPath");
-    PlayerController* p = player.get();
     const auto hide_all = [](const std::vector<lt::ObjectRef>& objects) {
         for (const lt::ObjectRef& o : objects) show(o.get(), false);
     };
-    switch (path) {
-        case 0:
-            show(element(Levels, 0), true);
-            if (p) p->stageLevel = StageLevel::Level01;
-            break;
-        case 1:
-        case 2:
-            show(element(Levels, 0), true);
-            show(element(Levels, 1), true);
-            show(element(Levels, 2), path == 2);
-            hide_all(Level01Obj);
-            if (path == 2) hide_all(Level02Obj);
-            if (p) p->stageLevel = path == 1 ? StageLevel::Level02 : StageLevel::Level03;
-            show(element(Menus, 2), true);
-            show(element(Menus, 3), false);
-            s.set_int("income", path == 1 ? 500 : 3000);
-            break;
-        default: break;
-    }
-    lt::PathCreator* next = road(path);
-    for (lt::Object* car : fleet)
-        if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = next;
+    buy_road(*this, Menus, player.get(), Paths, [&](int path) {
+        show(element(Levels, 0), true);
+        if (path == 0) return;
+        show(element(Levels, 1), true);
+        show(element(Levels, 2), path == 2);
+        hide_all(Level01Obj);
+        if (path == 2) hide_all(Level02Obj);
+    });
 }
 
 // There is no map after the five stages: the button only shows the closing panel for 3 s.

@@ -59,7 +59,6 @@ public:
     lt::Object* spawn_vehicle(int tier, lt::PathCreator* road);
 
 private:
-    void show_lap_income();
     void open_money_gates();
     void follow_fleet_stage();
     void gate_merge_button();

@@ -7,6 +7,7 @@
 #include "engine/tween/tweens.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/money.h"
+#include "game/flow/number_text.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
 #include "game/flow/touch_gate.h"
@@ -43,6 +44,12 @@ void take_three(lt::Store& store, std::string_view key) {
 
 void play_purchase_sound() {
     if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio6, 0.05f);
+}
+
+void show_income_label(float amount, const char* suffix) {
+    ScoreManager* wallet = ScoreManager::intance.get();
+    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
+    if (label) label->text = "$ " + float_text(amount) + suffix;
 }
 
 void charge(int amount) {
@@ -90,6 +97,36 @@ void buy_income(lt::Store& store, int step) {
     add_to_key(store, "CurrentIncome", 1);
     add_to_key(store, "income", step);
     charge(price);
+}
+
+void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerController* player,
+              const std::vector<lt::Ref<lt::PathCreator>>& Paths, const std::function<void(int path)>& show_scenery) {
+    lt::Store& s = owner.store();
+    add_to_key(s, "CurrentPath", 1);
+    charge(s.get_int("addRoad"));
+    const std::vector<lt::Object*> fleet = whole_fleet(owner.world());
+    play_purchase_sound();
+
+    const int path = s.get_int("CurrentPath");
+    switch (path) {
+        case 0:
+            show_scenery(0);
+            if (player) player->stageLevel = StageLevel::Level01;
+            break;
+        case 1:
+        case 2:
+            show_scenery(path);
+            if (player) player->stageLevel = path == 1 ? StageLevel::Level02 : StageLevel::Level03;
+            show(element(Menus, 2), true);
+            show(element(Menus, 3), false);
+            s.set_int("income", path == 1 ? 500 : 3000);
+            break;
+        default: break;
+    }
+    // Vehicles keep their travelled distance and reappear at it on the new road.
+    lt::PathCreator* next = road_at(owner, Paths, path);
+    for (lt::Object* car : fleet)
+        if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = next;
 }
 
 lt::PathCreator* road_at(const lt::Component& owner, const std::vector<lt::Ref<lt::PathCreator>>& paths, int path) {

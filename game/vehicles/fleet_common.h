@@ -14,6 +14,7 @@
 #include "engine/path/path_creator.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "game/avatar/player_controller.h"
 #include "game/vehicles/vehicle_tiers.h"
 
 namespace game::fleet {
@@ -42,6 +43,8 @@ void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
 // store never counted).
 void take_three(lt::Store& store, std::string_view key);
 void play_purchase_sound();
+// The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap").
+void show_income_label(float amount, const char* suffix);
 void charge(int amount);
 bool first_touch_began(lt::World& world);
 
@@ -69,6 +72,12 @@ std::vector<lt::Object*> whole_fleet(lt::World& world);
 // Buys one income level: the stored price is raised by the step, and the price charged is the one
 // the label showed.
 void buy_income(lt::Store& store, int step);
+
+// Buys the next road: raises the stored "CurrentPath", charges "addRoad", sets the stage of the
+// new road (roads 1 and 2 also bring back the income button with a fixed price) and moves every
+// vehicle onto it at its travelled distance. `show_scenery` shows the new road's scenery.
+void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerController* player,
+              const std::vector<lt::Ref<lt::PathCreator>>& Paths, const std::function<void(int path)>& show_scenery);
 
 // The road of a path index; an index past the list (a damaged or foreign store) runs on the
 // nearest road instead of reading past it. Null, noted once, when the scene lacks roads.

@@ -273,6 +273,29 @@ TEST(Fleet2, PurchasesRaiseTheirPricesByTheVariantsSteps) {
     EXPECT_EQ(t.fleet(1)[0]->get_component<PathFollower>()->followedPath.get(), t.roads[0]);
 }
 
+TEST(Fleet2, ARoadBoughtAnywayMovesTheFleetAndHidesTheFirstStagesObjects) {
+    Fleet2World t;
+    t.seed_existing_game(20000);
+    t.store.set_int("addRoad", 10000);
+    lt::Object* old_town = t.object("OldTown");
+    t.manager->Level01Obj.emplace_back(old_town);
+    t.put_on_road(1, 2);
+    t.put_on_road(3, 1);
+    t.step();
+    t.manager->addRoad();
+    EXPECT_EQ(t.store.get_int("CurrentPath"), 1);
+    EXPECT_EQ(t.store.get_int("Money"), 10000);
+    EXPECT_EQ(t.store.get_int("income"), 500);
+    EXPECT_FALSE(old_town->active_self());
+    EXPECT_TRUE(t.sceneries[1]->active_self());
+    EXPECT_EQ(t.player->stageLevel, StageLevel::Level02);
+    for (int tier : {1, 3})
+        for (lt::Object* car : t.fleet(tier))
+            EXPECT_EQ(car->get_component<PathFollower>()->followedPath.get(), t.roads[1]) << tier;
+    t.step();
+    EXPECT_EQ(t.player->stageLevel, StageLevel::Level03) << "the fleet decides the stage again";
+}
+
 TEST(Fleet2, ATapSpeedsEveryVehicleTo25WhateverItsAgentSays) {
     Fleet2World t;
     t.seed_existing_game();

@@ -19,11 +19,6 @@ struct Fleet2World : VehicleSceneWorld {
     std::array<lt::PathCreator*, 5> roads{};
     std::array<lt::Object*, 5> car_templates{};
     std::array<lt::Object*, 4> bodies{};
-    std::array<lt::Button*, 5> menus{};
-    std::array<lt::Text*, 5> prices{};
-    lt::Object* add_max = nullptr;
-    lt::Object* click_hand = nullptr;
-    lt::Object* update_ui = nullptr;
     std::array<lt::Object*, 15> gates{};
     std::array<lt::Object*, 5> sceneries{};
     lt::VirtualCamera* cam = nullptr;
@@ -52,15 +47,9 @@ struct Fleet2World : VehicleSceneWorld {
             make_template("Mount", bodies[i]);
         }
 
-        lt::Object* canvas = ui_canvas();
-        const char* names[5] = {"addCar", "mergeCars", "addIncome", "addRoad", "nextMap"};
-        for (int i = 0; i < 5; ++i)
-            menus[i] = ui_button(canvas, names[i], {-420.0f + 210.0f * i, 100.0f}, &prices[i]);
+        build_bar();
         menus[3]->object().set_active(false);
         menus[4]->object().set_active(false);
-        add_max = object("AddMax", &menus[0]->object(), false);
-        click_hand = object("ClickHand");
-        update_ui = object("UpdateUI", nullptr, false);
         for (int i = 0; i < 15; ++i) {
             gates[i] = object("Gate" + std::to_string(i), nullptr, i == 0);
             gates[i]->set_tag("Income");
@@ -70,15 +59,7 @@ struct Fleet2World : VehicleSceneWorld {
         cam->field_of_view = 45.0f;
 
         CarManager2& m = *manager;
-        for (lt::Button* b : menus) m.Menus.emplace_back(b);
-        m.CurrentAddV = prices[0];
-        m.CurrentMergeV = prices[1];
-        m.CurrentIncomeV = prices[2];
-        m.CurrentAddRoadV = prices[3];
-        m.CurrentNextMapV = prices[4];
-        m.AddMax = add_max;
-        m.ClickHand = click_hand;
-        m.UpdateUI = update_ui;
+        wire_bar(m);
         m.cam01 = cam;
         m.CarsParent = cars;
         for (lt::Object* c : car_templates) m.CarPrefab.push_back(lt::TemplateRef{c});

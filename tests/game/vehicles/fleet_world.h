@@ -128,6 +128,13 @@ struct VehicleSceneWorld : GameWorld {
     lt::Object* loading = nullptr;
     lt::Object* smoke = nullptr;
     int obstacle_layer = 0;
+    // The bottom bar, in the order of Menus: add vehicle, merge, income, road, next map; and the
+    // price label of each.
+    std::array<lt::Button*, 5> menus{};
+    std::array<lt::Text*, 5> prices{};
+    lt::Object* add_max = nullptr;
+    lt::Object* click_hand = nullptr;
+    lt::Object* update_ui = nullptr;
 
     void add_services() {
         obstacle_layer = layer("Obstacle");
@@ -149,6 +156,30 @@ struct VehicleSceneWorld : GameWorld {
         director->hitSmoke = lt::TemplateRef{smoke};
         player = object("Player")->add_component<PlayerController>();
     }
+
+    // The bar on a full-screen canvas, with the maximum sign, the tap hint and the closing panel.
+    lt::Object* build_bar() {
+        lt::Object* canvas = ui_canvas();
+        const char* names[5] = {"addCar", "mergeCars", "addIncome", "addRoad", "nextMap"};
+        for (int i = 0; i < 5; ++i)
+            menus[i] = ui_button(canvas, names[i], {-420.0f + 210.0f * i, 100.0f}, &prices[i]);
+        add_max = object("AddMax", &menus[0]->object(), false);
+        click_hand = object("ClickHand");
+        update_ui = object("UpdateUI", nullptr, false);
+        return canvas;
+    }
+    template <class Manager>
+    void wire_bar(Manager& m) {
+        for (lt::Button* b : menus) m.Menus.emplace_back(b);
+        m.CurrentAddV = prices[0];
+        m.CurrentMergeV = prices[1];
+        m.CurrentIncomeV = prices[2];
+        m.CurrentAddRoadV = prices[3];
+        m.CurrentNextMapV = prices[4];
+        m.AddMax = add_max;
+        m.ClickHand = click_hand;
+        m.UpdateUI = update_ui;
+    }
 };
 
 struct FleetWorld : VehicleSceneWorld {
@@ -156,13 +187,6 @@ struct FleetWorld : VehicleSceneWorld {
     std::array<lt::PathCreator*, 3> roads{};
     std::array<lt::Object*, 5> car_templates{};
     std::array<lt::Object*, 2> bodies{};
-    // The bottom bar, in the order of Menus: add vehicle, merge, income, road, next map; and the
-    // price label of each.
-    std::array<lt::Button*, 5> menus{};
-    std::array<lt::Text*, 5> prices{};
-    lt::Object* add_max = nullptr;
-    lt::Object* click_hand = nullptr;
-    lt::Object* update_ui = nullptr;
     lt::Object* panel = nullptr;
     std::array<lt::Button*, 3> speed_ups{};
     std::array<lt::Text*, 3> speed_up_labels{};
@@ -194,15 +218,7 @@ struct FleetWorld : VehicleSceneWorld {
         for (int i = 0; i < 3; ++i) sceneries[i] = object("Scenery" + std::to_string(i), nullptr, i == 0);
 
         CarManager& m = *manager;
-        for (lt::Button* b : menus) m.Menus.emplace_back(b);
-        m.CurrentAddV = prices[0];
-        m.CurrentMergeV = prices[1];
-        m.CurrentIncomeV = prices[2];
-        m.CurrentAddRoadV = prices[3];
-        m.CurrentNextMapV = prices[4];
-        m.AddMax = add_max;
-        m.ClickHand = click_hand;
-        m.UpdateUI = update_ui;
+        wire_bar(m);
         m.MainMenu2 = panel;
         for (lt::Button* b : speed_ups) m.MainMenu2Elements.emplace_back(b);
         for (lt::Text* l : speed_up_labels) m.Menus2.emplace_back(l);
@@ -245,13 +261,7 @@ struct FleetWorld : VehicleSceneWorld {
     }
 
     void build_bottom_bar() {
-        lt::Object* canvas = ui_canvas();
-        const char* names[5] = {"addCar", "mergeCars", "addIncome", "addRoad", "nextMap"};
-        for (int i = 0; i < 5; ++i)
-            menus[i] = ui_button(canvas, names[i], {-420.0f + 210.0f * i, 100.0f}, &prices[i]);
-        add_max = object("AddMax", &menus[0]->object(), false);
-        click_hand = object("ClickHand");
-        update_ui = object("UpdateUI", nullptr, false);
+        lt::Object* canvas = build_bar();
         panel = object("MainMenu2", canvas, false);
         const char* ups[3] = {"SpeedUpFries", "SpeedUpHamburger", "SpeedUpPizza"};
         for (int i = 0; i < 3; ++i) {
