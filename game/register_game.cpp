@@ -2,6 +2,7 @@
 #include "game/register_game.h"
 
 #include "game/avatar/player_controller.h"
+#include "game/effects/effects.h"
 #include "game/flow/flow.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/money_points.h"
@@ -23,6 +24,7 @@ void register_game_types(lt::Registry& registry) {
     register_vehicles(registry);
     register_ridepark(registry);
     register_scenery(registry);
+    register_effects(registry);
 }
 
 }  // namespace game

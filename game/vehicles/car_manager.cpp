@@ -3,18 +3,13 @@
 #include "game/vehicles/car_manager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "engine/tween/tweens.h"
-#include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/money.h"
 #include "game/flow/new_map.h"
 #include "game/flow/number_text.h"
-#include "game/flow/score_manager.h"
-#include "game/flow/sound_manager.h"
 #include "game/flow/touch_gate.h"
 #include "game/paths/path_follower.h"
 #include "game/vehicles/car_type.h"
@@ -24,57 +19,7 @@ namespace game {
 
 namespace {
 
-const lt::Color kAffordable{1.0f, 1.0f, 1.0f, 1.0f};
-const lt::Color kClosed{0.0f, 0.0f, 0.0f, 1.0f};
-
-template <class T>
-T* element(const std::vector<lt::Ref<T>>& list, std::size_t i) {
-    return i < list.size() ? list[i].get() : nullptr;
-}
-lt::Object* element(const std::vector<lt::ObjectRef>& list, std::size_t i) {
-    return i < list.size() ? list[i].get() : nullptr;
-}
-
-void show(lt::Object* object, bool on) {
-    if (object) object->set_active(on);
-}
-void show(lt::Component* component, bool on) {
-    if (component) component->object().set_active(on);
-}
-
-// A button gated by a price: interactable with a white label when affordable, else closed and black.
-void gate(lt::Button* button, lt::Text* label, bool open) {
-    if (button) button->interactable = open;
-    if (label) label->color = open ? kAffordable : kClosed;
-}
-
-// A label is written only while it is shown.
-void write_label(lt::Text* label, const std::string& text) {
-    if (label && label->object().active_in_hierarchy()) label->text = text;
-}
-
-void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount) {
-    store.set_int(key, add_clamped(store.get_int(key), amount));
-}
-
-void play_purchase_sound() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio6, 0.05f);
-}
-
-void charge(int amount) {
-    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->decreaseMoney(amount);
-}
-
-bool first_touch_began(lt::World& world) {
-    const auto& touches = world.input().touches();
-    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
-}
-
-// Release cadence per tier (index 1..5): the wait before a release step and the release interval.
-constexpr float kReleaseDelay[kTierCount + 1] = {0.0f, 0.0f, 0.5f, 0.2f, 0.2f, 0.2f};
-constexpr float kReleaseInterval[kTierCount + 1] = {0.0f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f};
-const char* const kReleaseSequence[kTierCount + 1] = {"", "", "car02Check", "car03Check", "car04Check",
-                                                      "car05Check"};
+using namespace fleet;
 
 // The next-map price of the stage's last step, by stored "Level"; 0 leaves the stored price as it is.
 int next_map_price(StageLevel stage, int level) {
@@ -96,53 +41,12 @@ int next_map_price(StageLevel stage, int level) {
 
 }  // namespace
 
-int& CarManager::count_of(int tier) {
-    int* counts[] = {&car01Count, &car01Count, &car02Count, &car03Count, &car04Count, &car05Count};
-    return *counts[tier];
-}
-float& CarManager::elapsed_of(int tier) {
-    float* timers[] = {&car01Elapsed, &car01Elapsed, &car02Elapsed, &car03Elapsed, &car04Elapsed, &car05Elapsed};
-    return *timers[tier];
-}
-bool& CarManager::flag_of(int tier) {
-    bool* flags[] = {&isCar01, &isCar01, &isCar02, &isCar03, &isCar04, &isCar05};
-    return *flags[tier];
-}
-
 bool CarManager::ignoreUI() { return pointer_over_ui(world()); }
 
-// The road of a path index. The stored index is only ever 0 to 2 through the menu; anything else
-// (a damaged or foreign store) runs on the nearest road instead of reading past the list.
-lt::PathCreator* CarManager::road(int path) {
-    if (Paths.empty()) {
-        note_missing(*this, "Paths");
-        return nullptr;
-    }
-    const int last = static_cast<int>(Paths.size()) - 1;
-    if (path < 0 || path > last) {
-        log().warn_once(object().path() + ": CarManager.currentPath",
-                        object().path() + ": stored \"CurrentPath\" " + std::to_string(path) +
-                            " names no road; the nearest road is used");
-        path = path < 0 ? 0 : last;
-    }
-    lt::PathCreator* p = Paths[static_cast<std::size_t>(path)].get();
-    if (!p) note_missing(*this, "Paths");
-    return p;
-}
+lt::PathCreator* CarManager::road(int path) { return road_at(*this, Paths, path); }
 
 lt::Object* CarManager::spawn_vehicle(int tier) {
-    const auto index = static_cast<std::size_t>(tier - 1);
-    if (tier < 1 || tier > kTierCount || index >= CarPrefab.size() || !CarPrefab[index]) {
-        note_missing(*this, "CarPrefab");
-        return nullptr;
-    }
-    lt::Object* car = world().spawn(CarPrefab[index].get());
-    if (lt::Object* parent = CarsParent.get())
-        car->transform().set_parent(parent, true);
-    else
-        note_missing(*this, "CarsParent");
-    if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = road(currentPath);
-    return car;
+    return fleet::spawn_vehicle(*this, CarPrefab, CarsParent, tier, road(currentPath));
 }
 
 // --- Scene start ------------------------------------------------------------------------------
@@ -170,8 +74,7 @@ void CarManager::on_start() {
             break;
         default: break;
     }
-    for (int tier = 1; tier <= kTierCount; ++tier) count_of(tier) = s.get_int(kTierTags[tier - 1]);
-    start_sequence(car01Check(), "car01Check");
+    chain_.begin(*this, s, [this](int tier) { spawn_vehicle(tier); });
     if (s.get_int("FirstTime") == 0) seed_new_game();
 }
 
@@ -196,38 +99,28 @@ void CarManager::seed_new_game() {
     s.set_int("FirstTime", 1);
 }
 
-lt::Sequence CarManager::car01Check() {
-    co_await lt::wait(0.2f);
-    isCar01 = true;
-}
-
 // --- The frame --------------------------------------------------------------------------------
 
 void CarManager::on_update() {
     const float dt = world().time().delta;
-    show_income_rate();
+    show_income_label(LapProfit, " / sec");
     currentPath = store().get_int("CurrentPath");
-    show_prices();
+    show_prices(store(), {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
+                          CurrentNextMapV.get()},
+                CurrentMergeValue, CurrentAddValue, next_map_text(store().get_int("nextMap")));
     open_money_gates();
     count_fleet();
     gate_merge_button();
     run_stage_menus();
     run_spawn_queue(dt);
-    run_release_chain(dt);
+    chain_.step(dt);
     run_tap_speed_up(dt);
-}
-
-void CarManager::show_income_rate() {
-    ScoreManager* wallet = ScoreManager::intance.get();
-    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
-    if (label) label->text = "$ " + float_text(LapProfit) + " / sec";
 }
 
 // Tier-4 vehicles count twice and tier-5 ones not at all: the add-vehicle cap compares this number.
 void CarManager::count_fleet() {
     lt::World& w = world();
-    CarCount = static_cast<int>(count_live_with_tag(w, "Car01") + count_live_with_tag(w, "Car02") +
-                                count_live_with_tag(w, "Car03") + 2 * count_live_with_tag(w, "Car04"));
+    CarCount = weighted_fleet_count(w);
     if (interval_elapsed(elapsed3, 9.99f, w.time().delta)) {
         const std::int64_t earned =
             static_cast<std::int64_t>(store().get_int("moneyM1")) - store().get_int("moneyM2");
@@ -235,7 +128,7 @@ void CarManager::count_fleet() {
     }
 }
 
-// --- Spawn queue and release chain --------------------------------------------------------------
+// --- Spawn queue --------------------------------------------------------------
 
 void CarManager::addCar() {
     AddCarCount = add_clamped(AddCarCount, 1);
@@ -252,49 +145,6 @@ void CarManager::run_spawn_queue(float dt) {
         spawn_vehicle(1);
         AddCarCount -= 1;
     }
-}
-
-void CarManager::pass_turn_on(int tier) {
-    flag_of(tier) = false;
-    if (tier < kTierCount) flag_of(tier + 1) = true;
-}
-
-void CarManager::run_release_chain(float dt) {
-    if (isCar01 && interval_elapsed(car01Elapsed, kReleaseInterval[1], dt)) {
-        if (car01Count < 1) {
-            pass_turn_on(1);
-        } else {
-            spawn_vehicle(1);
-            car01Count -= 1;
-            if (car01Count < 1) pass_turn_on(1);
-        }
-    }
-    for (int tier = 2; tier <= kTierCount; ++tier) {
-        if (!flag_of(tier)) continue;
-        if (count_of(tier) < 1)
-            pass_turn_on(tier);
-        else
-            start_sequence(release_step(tier), kReleaseSequence[tier]);
-    }
-}
-
-// One instance starts on every frame of the stage and each adds the frame time of the frame it
-// resumes in, so after the first delay the tier's timer runs at real time. An instance resuming
-// after its stage ended finds the count at 0 and passes the turn on again, which is harmless: the
-// next stage is already running or finds nothing to release.
-lt::Sequence CarManager::release_step(int tier) {
-    co_await lt::wait(kReleaseDelay[tier]);
-    float& timer = elapsed_of(tier);
-    timer += world().time().delta;
-    if (timer < kReleaseInterval[tier]) co_return;
-    timer = std::fmod(timer, kReleaseInterval[tier]);
-    int& count = count_of(tier);
-    if (count > 0) {
-        spawn_vehicle(tier);
-        count -= 1;
-        if (count >= 1) co_return;
-    }
-    pass_turn_on(tier);
 }
 
 // --- Merging ------------------------------------------------------------------------------------
@@ -322,9 +172,7 @@ void CarManager::mergeCars() {
     std::vector<lt::Object*>& list = *row.list;
 
     lt::Store& s = store();
-    // A stored count never goes below 0, even when the road holds vehicles the store never counted.
-    const std::string_view lower_key = kTierTags[row.lower - 1];
-    s.set_int(lower_key, std::max(0, add_clamped(s.get_int(lower_key), -3)));
+    take_three(s, kTierTags[row.lower - 1]);
     add_to_key(s, kTierTags[upper - 1], 1);
 
     lt::Object* survivor = list[0];
@@ -337,71 +185,27 @@ void CarManager::mergeCars() {
 
     survivor->set_tag(kTierTags[upper - 1]);
     if (auto* agent = survivor->get_component<CarType>()) agent->carType = upper;
-    if (row.body < CarObjs.size() && CarObjs[row.body]) {
-        lt::Object* body = world().spawn(CarObjs[row.body].get(), st.position(), lt::identity_rotation(), survivor);
-        body->transform().set_local_rotation(lt::identity_rotation());
-        // The body rides along with the vehicle; its own follower must not drive it.
-        if (auto* follower = body->get_component<PathFollowerBase>()) {
-            follower->set_enabled(false);
-            world().destroy(follower);
-        }
-        body->set_tag("Untagged");
-    } else {
-        note_missing(*this, "CarObjs");
-    }
-
-    GameManager* director = GameManager::intance.get();
-    if (director && director->hitSmoke)
-        world().spawn(director->hitSmoke.get(), st.position(), lt::identity_rotation());
-    lt::ObjectRef merged(survivor);
-    lt::tween_scale(*survivor, lt::vec3(1.5f), 0.2f)
-        .ease(lt::Ease::out_bounce)
-        .owned_by(*this)
-        .on_complete([merged] {
-            if (lt::Object* o = merged.get()) o->transform().set_local_scale(lt::vec3(1.0f));
-        });
+    put_on_body(*this, *survivor, row.body < CarObjs.size() ? CarObjs[row.body] : lt::TemplateRef{}, "CarObjs");
+    merge_flourish(*this, *survivor);
     charge(CurrentMergeValue);
 }
 
 // --- Tap speed-up -------------------------------------------------------------------------------
 
 void CarManager::run_tap_speed_up(float dt) {
-    if (interval_elapsed(elapsed, 0.25f, dt)) touchCounts -= 1;
-    if (touchCounts < 1) {
-        isTouch = false;
-        if (touchCounts < 0) touchCounts = 0;
-    } else {
-        isTouch = true;
-    }
-    if (first_touch_began(world())) touchCounts = add_clamped(touchCounts, 1);
-    show(ClickHand.get(), store().get_int("ClickHand") == 0);
-
-    const bool fast = isTouch && !ignoreUI();
-    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->speed = fast ? 2 : 1;
-    if (fast) store().set_int("ClickHand", 1);
+    const bool fast = run_tap_credit(*this, touchCounts, isTouch, elapsed, dt, ClickHand.get());
     const float speed = fast ? 5.0f : 2.0f;
     const float playback = fast ? 1.2f : 1.0f;
     // Vehicles held back by their proximity test keep the creeping speed their agent gives them.
-    for (std::string_view tag : kTierTags) {
-        for (lt::Object* car : live_with_tag(world(), tag)) {
-            auto* agent = car->get_component<CarType>();
-            if (agent && agent->isTouch) continue;
-            if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;
-            if (lt::Animator* anim = agent ? agent->anim.get() : nullptr) anim->speed = playback;
-        }
+    for (lt::Object* car : whole_fleet(world())) {
+        auto* agent = car->get_component<CarType>();
+        if (agent && agent->isTouch) continue;
+        if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;
+        if (lt::Animator* anim = agent ? agent->anim.get() : nullptr) anim->speed = playback;
     }
 }
 
 // --- Menu: prices, gates, stages ----------------------------------------------------------------
-
-void CarManager::show_prices() {
-    const lt::Store& s = store();
-    write_label(CurrentMergeV.get(), "$" + std::to_string(CurrentMergeValue));
-    write_label(CurrentAddV.get(), "$" + std::to_string(CurrentAddValue));
-    write_label(CurrentIncomeV.get(), "$" + std::to_string(s.get_int("income")));
-    write_label(CurrentAddRoadV.get(), "$" + std::to_string(s.get_int("addRoad")));
-    write_label(CurrentNextMapV.get(), next_map_text(s.get_int("nextMap")));
-}
 
 // Each income level opens one more money gate: level 1 the first two, level 6 all seven. The first
 // two levels also open the hamburger and pizza queues.
@@ -423,20 +227,6 @@ void CarManager::gate_merge_button() {
     CurrentMergeValue = price;
 }
 
-void CarManager::apply_vehicle_cap(int cap) {
-    const int price = store().get_int("addCar");
-    CurrentAddValue = price;
-    if (CarCount < cap) {
-        show(AddMax.get(), false);
-        show(CurrentAddV.get(), true);
-        gate(element(Menus, 0), CurrentAddV.get(), store().get_int("Money") >= price);
-    } else {
-        show(AddMax.get(), true);
-        show(CurrentAddV.get(), false);
-        gate(element(Menus, 0), CurrentAddV.get(), false);
-    }
-}
-
 void CarManager::run_stage_menus() {
     PlayerController* p = player.get();
     if (!p) return;
@@ -454,7 +244,7 @@ void CarManager::run_stage_menus() {
 
     switch (p->stageLevel) {
         case StageLevel::Level01:
-            apply_vehicle_cap(12);
+            CurrentAddValue = apply_vehicle_cap(s, CarCount, 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (lt::Object* panel = MainMenu2.get(); panel && panel->active_in_hierarchy()) refresh_speed_up_panel();
             // Gated here as in the later stages, so an income level is never sold below its price.
             gate_by(2, CurrentIncomeV.get(), "income");
@@ -466,7 +256,7 @@ void CarManager::run_stage_menus() {
             }
             break;
         case StageLevel::Level02:
-            apply_vehicle_cap(12);
+            CurrentAddValue = apply_vehicle_cap(s, CarCount, 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (incomes >= 5) {
                 s.set_int("addRoad", 10000);
                 show(element(Menus, 2), false);
@@ -477,7 +267,7 @@ void CarManager::run_stage_menus() {
             }
             break;
         case StageLevel::Level03:
-            apply_vehicle_cap(15);
+            CurrentAddValue = apply_vehicle_cap(s, CarCount, 15, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (incomes >= 7) {
                 show(element(Menus, 2), false);
                 show(element(Menus, 3), false);
@@ -531,42 +321,11 @@ void CarManager::addIncome() {
         case StageLevel::Level03: step = 200; break;
         default: return;
     }
-    lt::Store& s = store();
-    const int price = s.get_int("income");
-    add_to_key(s, "CurrentIncome", 1);
-    add_to_key(s, "income", step);
-    charge(price);
+    buy_income(store(), step);
 }
 
 void CarManager::addRoad() {
-    lt::Store& s = store();
-    add_to_key(s, "CurrentPath", 1);
-    charge(s.get_int("addRoad"));
-    std::vector<lt::Object*> fleet;
-    for (std::string_view tag : kTierTags)
-        for (lt::Object* car : live_with_tag(world(), tag)) fleet.push_back(car);
-    play_purchase_sound();
-
-    const int path = s.get_int("CurrentPath");
-    PlayerController* p = player.get();
-    switch (path) {
-        case 0:
-            if (p) p->stageLevel = StageLevel::Level01;
-            break;
-        case 1:
-        case 2:
-            show_road_scenery(path);
-            if (p) p->stageLevel = path == 1 ? StageLevel::Level02 : StageLevel::Level03;
-            show(element(Menus, 2), true);
-            show(element(Menus, 3), false);
-            s.set_int("income", path == 1 ? 500 : 3000);
-            break;
-        default: break;
-    }
-    // Vehicles keep their travelled distance and reappear at it on the new road.
-    lt::PathCreator* next = road(path);
-    for (lt::Object* car : fleet)
-        if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = next;
+    buy_road(*this, Menus, player.get(), Paths, [this](int path) { show_road_scenery(path); });
 }
 
 void CarManager::nextMap() {

@@ -11,6 +11,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
+#include "game/vehicles/fleet_common.h"
 
 namespace game {
 
@@ -66,25 +67,14 @@ public:
 private:
     // Fleet half.
     void seed_new_game();
-    void show_income_rate();
     void count_fleet();
     void run_spawn_queue(float dt);
-    void run_release_chain(float dt);
-    void pass_turn_on(int tier);
     void run_tap_speed_up(float dt);
-    lt::Sequence car01Check();
-    lt::Sequence release_step(int tier);
-    lt::Sequence car02Check() { return release_step(2); }
-    lt::Sequence car03Check() { return release_step(3); }
-    lt::Sequence car04Check() { return release_step(4); }
-    lt::Sequence car05Check() { return release_step(5); }
 
     // Menu half.
-    void show_prices();
     void open_money_gates();
     void gate_merge_button();
     void run_stage_menus();
-    void apply_vehicle_cap(int cap);
     void refresh_speed_up_panel();
     void show_road_scenery(int path);
     void speed_up_counter(const char* interval_key, const char* level_key);
@@ -92,18 +82,13 @@ private:
 
     lt::PathCreator* road(int path);
 
-    int car01Count = 0, car02Count = 0, car03Count = 0, car04Count = 0, car05Count = 0;
-    float car01Elapsed = 0.0f, car02Elapsed = 0.0f, car03Elapsed = 0.0f, car04Elapsed = 0.0f,
-          car05Elapsed = 0.0f;
-    bool isCar01 = false, isCar02 = false, isCar03 = false, isCar04 = false, isCar05 = false;
+    // Tier 1 every 0.5 s from 0.2 s after the start, tier 2 every 0.5 s after a 0.5 s wait, tier 3
+    // once a second, tiers 4 and 5 every 0.5 s.
+    fleet::ReleaseChain chain_{{{0.0f, 0.0f, 0.5f, 0.2f, 0.2f, 0.2f}, {0.0f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}}};
     float elapsed = 0.0f;   // tap-credit decay
     float elapsed2 = 0.0f;  // spawn queue
     float elapsed3 = 0.0f;  // income measuring
     lt::Ref<PlayerController> player;
-
-    int& count_of(int tier);
-    float& elapsed_of(int tier);
-    bool& flag_of(int tier);
 };
 
 

@@ -32,11 +32,12 @@ const GoldenCase kCases[] = {
     {"sample", 0, 120, {270, 480}},
     {"shapes", 1, 30, {270, 480}},
     {"ui", 2, 10, {270, 480}},
-    // The game as shipped: the studio logo, the title, and a moment of the ride park and the vehicle level.
+    // The game as shipped: the studio logo, the title, and a moment of each level.
     {"boot_logo", 0, 60, {270, 480}, true},
     {"boot_title", 0, 330, {270, 480}, true},
     {"level1", 1, 240, {270, 480}, true},
     {"level2", 2, 240, {270, 480}, true},
+    {"level3", 3, 240, {270, 480}, true},
 };
 
 class Golden : public OffscreenTest, public testing::WithParamInterface<GoldenCase> {};

@@ -21,7 +21,7 @@ constexpr lt::vec2 kStickAt{540.0f, 1300.0f};  // a thumb on the lower half of t
 struct Park : ShippedLevel {
     using ShippedLevel::ShippedLevel;
 
-    lt::Object& avatar() { return *at("Avatar"); }
+    lt::Object& avatar() { return *find("Avatar"); }
     PlayerController& player() { return *avatar().get_component<PlayerController>(); }
     ClickerManager& manager() { return *world->find_first<ClickerManager>(); }
 
@@ -40,7 +40,7 @@ struct Park : ShippedLevel {
     std::string live_camera() {
         lt::Camera* main = lt::Camera::main(*world);
         for (const char* name : {"Cams/Overview", "Cams/Ride1Cam", "Cams/Ride2Cam", "Cams/Ride3Cam", "Cams/SnackBarCam"})
-            if (glm::length(at(name)->transform().position() - main->transform().position()) < 1e-3f) return name;
+            if (glm::length(find(name)->transform().position() - main->transform().position()) < 1e-3f) return name;
         return "?";
     }
     lt::vec2 on_screen(const lt::Object& o) {
@@ -64,7 +64,7 @@ TEST(Level1, ANewPlayerOpensTheCarouselBuysASeatAndRidersPay) {
     EXPECT_EQ(t.store.get_int("Luna02"), 0);
     EXPECT_EQ(t.store.get_int("Money"), 0);
     EXPECT_TRUE(t.shown("Rides/Ride2")) << "the paid point opens the carousel";
-    EXPECT_EQ(t.at("MoneyPoints/Luna02"), nullptr);
+    EXPECT_EQ(t.find("MoneyPoints/Luna02"), nullptr);
     EXPECT_TRUE(t.shown("MoneyPoints/Luna01")) << "and offers the next ride";
     EXPECT_TRUE(t.shown("ComeHere"));
     EXPECT_NE(t.world->find("AvatarFootprint"), nullptr) << "footprints behind the walk";
@@ -89,7 +89,7 @@ TEST(Level1, ANewPlayerOpensTheCarouselBuysASeatAndRidersPay) {
     t.press("RideMenu/BottomBar/addClicker");
     t.run(0.6f);
     int seats = 0;
-    for (const lt::Object* c : t.at("Rides/Ride2/Luna02Parent")->transform().children()) seats += c->name() == "Ride2Seat";
+    for (const lt::Object* c : t.find("Rides/Ride2/Luna02Parent")->transform().children()) seats += c->name() == "Ride2Seat";
     EXPECT_EQ(seats, 1);
 
     bool rode = false, paid = false;
@@ -137,7 +137,7 @@ TEST(Level1, TheStickComesUnderTheThumbAndTheBarNeverMovesTheAvatar) {
     t.world->input().finger_down(0, thumb);
     t.run(1.0f / 60.0f);
     ASSERT_TRUE(t.shown("AvatarStickCanvas/Stick/Base"));
-    const lt::vec2 centre = t.at("AvatarStickCanvas/Stick/Base")->get_component<lt::RectTransform>()->screen_rect()->center();
+    const lt::vec2 centre = t.find("AvatarStickCanvas/Stick/Base")->get_component<lt::RectTransform>()->screen_rect()->center();
     EXPECT_NEAR(centre.x, thumb.x, 1.0f);
     EXPECT_NEAR(centre.y, thumb.y, 1.0f);
     t.world->input().finger_up(0, thumb);
@@ -156,15 +156,15 @@ TEST(Level1, ItemsDraggedAtTheSnackBarFillTheTrayWithoutWalkingTheAvatar) {
     t.start_playing();
     t.walk_to({3.2f, 0.0f, -1.0f});
     t.run(2.0f + 1.6f);  // settled at the control point; the counter restocks meanwhile
-    ASSERT_EQ(t.at("SnackBar/Spot1")->transform().child_count(), 1u) << "fries on the counter";
-    ASSERT_EQ(t.at("SnackBar/TrayPoint")->transform().child_count(), 1u) << "a fresh tray";
+    ASSERT_EQ(t.find("SnackBar/Spot1")->transform().child_count(), 1u) << "fries on the counter";
+    ASSERT_EQ(t.find("SnackBar/TrayPoint")->transform().child_count(), 1u) << "a fresh tray";
     t.press("RideTop/Leave");
     ASSERT_EQ(t.player().playerstate, PlayerState::Playing);
     t.walk_to({-3.0f, 0.0f, 6.6f});  // up to the counter: its close-up looks straight along -Z
     t.run(0.5f);
     EXPECT_EQ(t.live_camera(), "Cams/SnackBarCam");
 
-    lt::Object* tray = t.at("SnackBar/TrayPoint")->transform().child(0);
+    lt::Object* tray = t.find("SnackBar/TrayPoint")->transform().child(0);
     const lt::vec3 standing = t.avatar().transform().position();
     const auto drag_onto_tray = [&](lt::Object& item) {
         const lt::vec2 from = t.on_screen(item);
@@ -179,7 +179,7 @@ TEST(Level1, ItemsDraggedAtTheSnackBarFillTheTrayWithoutWalkingTheAvatar) {
         t.world->input().finger_up(0, to);
         t.run(0.6f);
     };
-    lt::Object* fries = t.at("SnackBar/Spot1")->transform().child(0);
+    lt::Object* fries = t.find("SnackBar/Spot1")->transform().child(0);
     drag_onto_tray(*fries);
     EXPECT_LT(glm::length(t.avatar().transform().position() - standing), 1e-3f);
     lt::Object* slot = tray->transform().child(0);
@@ -192,16 +192,16 @@ TEST(Level1, ItemsDraggedAtTheSnackBarFillTheTrayWithoutWalkingTheAvatar) {
     // The rest of the meal ends the round: a tip, one of each kind out of the stock, a fresh tray
     // and the next order.
     const int money = t.store.get_int("Money");
-    ASSERT_EQ(t.at("SnackBar/Spot2")->transform().child_count(), 1u);
-    ASSERT_EQ(t.at("SnackBar/Spot3")->transform().child_count(), 1u) << "nothing is served before it is dragged";
-    lt::Object* burger = t.at("SnackBar/Spot2")->transform().child(0);
+    ASSERT_EQ(t.find("SnackBar/Spot2")->transform().child_count(), 1u);
+    ASSERT_EQ(t.find("SnackBar/Spot3")->transform().child_count(), 1u) << "nothing is served before it is dragged";
+    lt::Object* burger = t.find("SnackBar/Spot2")->transform().child(0);
     drag_onto_tray(*burger);
-    drag_onto_tray(*t.at("SnackBar/Spot3")->transform().child(0));
+    drag_onto_tray(*t.find("SnackBar/Spot3")->transform().child(0));
     t.run(1.6f);
     EXPECT_GE(t.store.get_int("Money"), money + 30) << "the tip (the carts may deliver meanwhile)";
     EXPECT_EQ(t.store.get_int("order2"), 2);
     EXPECT_TRUE(order->order1 && order->order2 && order->order3);
-    ASSERT_EQ(t.at("SnackBar/TrayPoint")->transform().child_count(), 0u) << "the served tray is cleared";
+    ASSERT_EQ(t.find("SnackBar/TrayPoint")->transform().child_count(), 0u) << "the served tray is cleared";
 
     t.walk_to({-3.0f, 0.0f, 9.0f});
     t.run(0.5f);

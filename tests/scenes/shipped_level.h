@@ -19,13 +19,14 @@
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
 #include "game/register_game.h"
+#include "game/vehicles/vehicle_tiers.h"
 
-namespace game::test {
+namespace game {
 
 struct ShippedLevel {
     lt::Store store;
     std::unique_ptr<lt::World> world;
-    std::vector<std::string> complaints;
+    std::vector<std::string> complaints;  // warnings and errors of the log
 
     // `prepare` runs on the store before the scene loads (a relaunch, a grant).
     template <class Prepare>
@@ -52,9 +53,9 @@ struct ShippedLevel {
     void run(float seconds) {
         for (int f = 0; f < static_cast<int>(seconds * 60.0f + 0.5f); ++f) world->step(1.0f / 60.0f);
     }
-    lt::Object* at(const std::string& path) { return world->find_path(path); }
+    lt::Object* find(const std::string& path) { return world->find_path(path); }
     bool shown(const std::string& path) {
-        lt::Object* o = at(path);
+        lt::Object* o = find(path);
         return o && o->active_in_hierarchy();
     }
     void press(const std::string& path) {
@@ -82,8 +83,9 @@ struct ShippedLevel {
         world->input().finger_up(0, to);
         run(1.0f / 60.0f);
     }
-    std::string label(const std::string& path) { return at(path)->get_component<lt::Text>()->text; }
-    lt::Button* button(const std::string& path) { return at(path)->get_component<lt::Button>(); }
+    std::string label(const std::string& path) { return find(path)->get_component<lt::Text>()->text; }
+    lt::Button* button(const std::string& path) { return find(path)->get_component<lt::Button>(); }
+    std::size_t fleet(int tier) { return live_with_tag(*world, kTierTags[tier - 1]).size(); }
     std::string said() const {
         std::string all;
         for (const auto& c : complaints) all += "\n  " + c;
@@ -91,4 +93,4 @@ struct ShippedLevel {
     }
 };
 
-}  // namespace game::test
+}  // namespace game

@@ -58,6 +58,54 @@ struct GameWorld : lt::test::TestWorld {
     int layer(const char* name) { return *world->layers().intern(name); }
     // Steps until the simulated time reaches `seconds` more.
     void run(float seconds) { step(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    // The fleet on the road, by tier.
+    std::vector<lt::Object*> fleet(int tier) { return live_with_tag(*world, kTierTags[tier - 1]); }
+    std::size_t fleet_size() {
+        std::size_t n = 0;
+        for (int tier = 1; tier <= 5; ++tier) n += fleet(tier).size();
+        return n;
+    }
+    lt::NullAudioBackend& audio() {
+        return dynamic_cast<lt::NullAudioBackend&>(world->system<lt::AudioSystem>()->backend());
+    }
+    void tap(lt::vec2 pixel) {
+        world->input().finger_down(0, pixel);
+        step();
+        world->input().finger_up(0, pixel);
+    }
+    lt::vec2 centre_of(lt::Button* button) {
+        return button->get_component<lt::RectTransform>()->screen_rect()->center();
+    }
+
+    // A bottom-bar button with its price label, anchored to the bottom centre of the canvas.
+    lt::Button* ui_button(lt::Object* parent, const std::string& name, lt::vec2 position, lt::Text** label) {
+        lt::Object* o = object(name, parent);
+        o->set_layer(lt::LayerTable::kUI);
+        auto* rect = o->add_component<lt::RectTransform>();
+        rect->anchor_min = rect->anchor_max = {0.5f, 0.0f};
+        rect->anchored_position = position;
+        rect->size_delta = {190, 160};
+        o->add_component<lt::Image>();
+        auto* button = o->add_component<lt::Button>();
+        lt::Object* text = object("Price", o);
+        auto* t = text->add_component<lt::Text>();
+        t->raycast_target = false;
+        if (label) *label = t;
+        return button;
+    }
+    // A full-screen canvas for the bar.
+    lt::Object* ui_canvas() {
+        lt::Object* canvas = object("Canvas");
+        canvas->set_layer(lt::LayerTable::kUI);
+        canvas->add_component<lt::Canvas>();
+        canvas->add_component<lt::CanvasScaler>()->match_width_or_height = 0.5f;
+        auto* full = canvas->add_component<lt::RectTransform>();
+        full->anchor_min = {0, 0};
+        full->anchor_max = {1, 1};
+        full->size_delta = {0, 0};
+        return canvas;
+    }
 };
 
 // A road of `length` units straight along +X from (0, 0, z).
@@ -68,18 +116,18 @@ inline lt::PathCreator* straight_road(GameWorld& t, const std::string& name, flo
     return p;
 }
 
-struct FleetWorld : GameWorld {
+// The services of a vehicle scene: event system, loader and level component, wallet with its rate
+// label, sound, the director with its merge puff, the avatar. A fleet manager made before them steps
+// before the wallet, as in the level scenes.
+struct VehicleSceneWorld : GameWorld {
     ScoreManager* wallet = nullptr;
     lt::Text* rate = nullptr;
     SoundManager* sound = nullptr;
     GameManager* director = nullptr;
     PlayerController* player = nullptr;
     lt::Object* loading = nullptr;
-    lt::Object* cars = nullptr;
-    std::array<lt::PathCreator*, 3> roads{};
-    std::array<lt::Object*, 5> car_templates{};
-    std::array<lt::Object*, 2> bodies{};
     lt::Object* smoke = nullptr;
+    int obstacle_layer = 0;
     // The bottom bar, in the order of Menus: add vehicle, merge, income, road, next map; and the
     // price label of each.
     std::array<lt::Button*, 5> menus{};
@@ -87,18 +135,8 @@ struct FleetWorld : GameWorld {
     lt::Object* add_max = nullptr;
     lt::Object* click_hand = nullptr;
     lt::Object* update_ui = nullptr;
-    lt::Object* panel = nullptr;
-    std::array<lt::Button*, 3> speed_ups{};
-    std::array<lt::Text*, 3> speed_up_labels{};
-    std::array<lt::Object*, 7> gates{};
-    std::array<lt::Object*, 3> queues{};
-    std::array<lt::Object*, 3> sceneries{};
-    int obstacle_layer = 0;
-    CarManager* manager = nullptr;
 
-    FleetWorld() {
-        // The manager steps before the wallet, as in the level scene (see the rate test).
-        manager = object("CarManager")->add_component<CarManager>();
+    void add_services() {
         obstacle_layer = layer("Obstacle");
         object("EventSystem")->add_component<lt::EventSystem>();
         object("LoadScene")->add_component<LoadScene>();
@@ -117,6 +155,50 @@ struct FleetWorld : GameWorld {
         director = object("GameManager")->add_component<GameManager>();
         director->hitSmoke = lt::TemplateRef{smoke};
         player = object("Player")->add_component<PlayerController>();
+    }
+
+    // The bar on a full-screen canvas, with the maximum sign, the tap hint and the closing panel.
+    lt::Object* build_bar() {
+        lt::Object* canvas = ui_canvas();
+        const char* names[5] = {"addCar", "mergeCars", "addIncome", "addRoad", "nextMap"};
+        for (int i = 0; i < 5; ++i)
+            menus[i] = ui_button(canvas, names[i], {-420.0f + 210.0f * i, 100.0f}, &prices[i]);
+        add_max = object("AddMax", &menus[0]->object(), false);
+        click_hand = object("ClickHand");
+        update_ui = object("UpdateUI", nullptr, false);
+        return canvas;
+    }
+    template <class Manager>
+    void wire_bar(Manager& m) {
+        for (lt::Button* b : menus) m.Menus.emplace_back(b);
+        m.CurrentAddV = prices[0];
+        m.CurrentMergeV = prices[1];
+        m.CurrentIncomeV = prices[2];
+        m.CurrentAddRoadV = prices[3];
+        m.CurrentNextMapV = prices[4];
+        m.AddMax = add_max;
+        m.ClickHand = click_hand;
+        m.UpdateUI = update_ui;
+    }
+};
+
+struct FleetWorld : VehicleSceneWorld {
+    lt::Object* cars = nullptr;
+    std::array<lt::PathCreator*, 3> roads{};
+    std::array<lt::Object*, 5> car_templates{};
+    std::array<lt::Object*, 2> bodies{};
+    lt::Object* panel = nullptr;
+    std::array<lt::Button*, 3> speed_ups{};
+    std::array<lt::Text*, 3> speed_up_labels{};
+    std::array<lt::Object*, 7> gates{};
+    std::array<lt::Object*, 3> queues{};
+    std::array<lt::Object*, 3> sceneries{};
+    CarManager* manager = nullptr;
+
+    FleetWorld() {
+        // The manager steps before the wallet, as in the level scene (see the rate test).
+        manager = object("CarManager")->add_component<CarManager>();
+        add_services();
 
         for (int i = 0; i < 3; ++i) roads[i] = straight_road(*this, "Road" + std::to_string(i), 10.0f * i);
         cars = object("Cars");
@@ -136,15 +218,7 @@ struct FleetWorld : GameWorld {
         for (int i = 0; i < 3; ++i) sceneries[i] = object("Scenery" + std::to_string(i), nullptr, i == 0);
 
         CarManager& m = *manager;
-        for (lt::Button* b : menus) m.Menus.emplace_back(b);
-        m.CurrentAddV = prices[0];
-        m.CurrentMergeV = prices[1];
-        m.CurrentIncomeV = prices[2];
-        m.CurrentAddRoadV = prices[3];
-        m.CurrentNextMapV = prices[4];
-        m.AddMax = add_max;
-        m.ClickHand = click_hand;
-        m.UpdateUI = update_ui;
+        wire_bar(m);
         m.MainMenu2 = panel;
         for (lt::Button* b : speed_ups) m.MainMenu2Elements.emplace_back(b);
         for (lt::Text* l : speed_up_labels) m.Menus2.emplace_back(l);
@@ -186,37 +260,8 @@ struct FleetWorld : GameWorld {
         return tpl;
     }
 
-    lt::Button* ui_button(lt::Object* parent, const std::string& name, lt::vec2 position, lt::Text** label) {
-        lt::Object* o = object(name, parent);
-        o->set_layer(lt::LayerTable::kUI);
-        auto* rect = o->add_component<lt::RectTransform>();
-        rect->anchor_min = rect->anchor_max = {0.5f, 0.0f};
-        rect->anchored_position = position;
-        rect->size_delta = {190, 160};
-        o->add_component<lt::Image>();
-        auto* button = o->add_component<lt::Button>();
-        lt::Object* text = object("Price", o);
-        auto* t = text->add_component<lt::Text>();
-        t->raycast_target = false;
-        if (label) *label = t;
-        return button;
-    }
-
     void build_bottom_bar() {
-        lt::Object* canvas = object("Canvas");
-        canvas->set_layer(lt::LayerTable::kUI);
-        canvas->add_component<lt::Canvas>();
-        canvas->add_component<lt::CanvasScaler>()->match_width_or_height = 0.5f;
-        auto* full = canvas->add_component<lt::RectTransform>();
-        full->anchor_min = {0, 0};
-        full->anchor_max = {1, 1};
-        full->size_delta = {0, 0};
-        const char* names[5] = {"addCar", "mergeCars", "addIncome", "addRoad", "nextMap"};
-        for (int i = 0; i < 5; ++i)
-            menus[i] = ui_button(canvas, names[i], {-420.0f + 210.0f * i, 100.0f}, &prices[i]);
-        add_max = object("AddMax", &menus[0]->object(), false);
-        click_hand = object("ClickHand");
-        update_ui = object("UpdateUI", nullptr, false);
+        lt::Object* canvas = build_bar();
         panel = object("MainMenu2", canvas, false);
         const char* ups[3] = {"SpeedUpFries", "SpeedUpHamburger", "SpeedUpPizza"};
         for (int i = 0; i < 3; ++i) {
@@ -225,27 +270,9 @@ struct FleetWorld : GameWorld {
         }
     }
 
-    // The fleet on the road, by tier.
-    std::vector<lt::Object*> fleet(int tier) { return live_with_tag(*world, kTierTags[tier - 1]); }
-    std::size_t fleet_size() {
-        std::size_t n = 0;
-        for (int tier = 1; tier <= 5; ++tier) n += fleet(tier).size();
-        return n;
-    }
     // Puts vehicles on the road now, as the release chain would.
     void put_on_road(int tier, int count) {
         for (int i = 0; i < count; ++i) manager->spawn_vehicle(tier);
-    }
-    lt::NullAudioBackend& audio() {
-        return dynamic_cast<lt::NullAudioBackend&>(world->system<lt::AudioSystem>()->backend());
-    }
-    void tap(lt::vec2 pixel) {
-        world->input().finger_down(0, pixel);
-        step();
-        world->input().finger_up(0, pixel);
-    }
-    lt::vec2 centre_of(lt::Button* button) {
-        return button->get_component<lt::RectTransform>()->screen_rect()->center();
     }
 };
 

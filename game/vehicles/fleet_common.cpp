@@ -1,0 +1,277 @@
+// The pieces both fleet managers are built from.
+#include "game/vehicles/fleet_common.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/tween/tweens.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/money.h"
+#include "game/flow/number_text.h"
+#include "game/flow/score_manager.h"
+#include "game/flow/sound_manager.h"
+#include "game/flow/touch_gate.h"
+#include "game/paths/path_follower.h"
+
+namespace game::fleet {
+
+namespace {
+
+const lt::Color kAffordable{1.0f, 1.0f, 1.0f, 1.0f};
+const lt::Color kClosed{0.0f, 0.0f, 0.0f, 1.0f};
+
+const char* const kReleaseSequence[kTierCount + 1] = {"", "", "car02Check", "car03Check", "car04Check",
+                                                      "car05Check"};
+
+}  // namespace
+
+void gate(lt::Button* button, lt::Text* label, bool open) {
+    if (button) button->interactable = open;
+    if (label) label->color = open ? kAffordable : kClosed;
+}
+
+void write_label(lt::Text* label, const std::string& text) {
+    if (label && label->object().active_in_hierarchy()) label->text = text;
+}
+
+void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount) {
+    store.set_int(key, add_clamped(store.get_int(key), amount));
+}
+
+void take_three(lt::Store& store, std::string_view key) {
+    store.set_int(key, std::max(0, add_clamped(store.get_int(key), -3)));
+}
+
+void play_purchase_sound() {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio6, 0.05f);
+}
+
+void show_income_label(float amount, const char* suffix) {
+    ScoreManager* wallet = ScoreManager::intance.get();
+    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
+    if (label) label->text = "$ " + float_text(amount) + suffix;
+}
+
+void charge(int amount) {
+    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->decreaseMoney(amount);
+}
+
+bool first_touch_began(lt::World& world) {
+    const auto& touches = world.input().touches();
+    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
+}
+
+void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_price, int add_price,
+                 const std::string& next_map) {
+    write_label(labels.merge, "$" + std::to_string(merge_price));
+    write_label(labels.add, "$" + std::to_string(add_price));
+    write_label(labels.income, "$" + std::to_string(store.get_int("income")));
+    write_label(labels.add_road, "$" + std::to_string(store.get_int("addRoad")));
+    write_label(labels.next_map, next_map);
+}
+
+int apply_vehicle_cap(const lt::Store& store, int car_count, int cap, lt::Button* add, lt::Text* price,
+                      lt::Object* add_max) {
+    const int add_price = store.get_int("addCar");
+    const bool below = car_count < cap;
+    show(add_max, !below);
+    show(price, below);
+    gate(add, price, below && store.get_int("Money") >= add_price);
+    return add_price;
+}
+
+int weighted_fleet_count(lt::World& world) {
+    return static_cast<int>(count_live_with_tag(world, "Car01") + count_live_with_tag(world, "Car02") +
+                            count_live_with_tag(world, "Car03") + 2 * count_live_with_tag(world, "Car04"));
+}
+
+std::vector<lt::Object*> whole_fleet(lt::World& world) {
+    std::vector<lt::Object*> fleet;
+    for (std::string_view tag : kTierTags)
+        for (lt::Object* car : live_with_tag(world, tag)) fleet.push_back(car);
+    return fleet;
+}
+
+void buy_income(lt::Store& store, int step) {
+    const int price = store.get_int("income");
+    add_to_key(store, "CurrentIncome", 1);
+    add_to_key(store, "income", step);
+    charge(price);
+}
+
+void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerController* player,
+              const std::vector<lt::Ref<lt::PathCreator>>& Paths, const std::function<void(int path)>& show_scenery) {
+    lt::Store& s = owner.store();
+    add_to_key(s, "CurrentPath", 1);
+    charge(s.get_int("addRoad"));
+    const std::vector<lt::Object*> fleet = whole_fleet(owner.world());
+    play_purchase_sound();
+
+    const int path = s.get_int("CurrentPath");
+    switch (path) {
+        case 0:
+            show_scenery(0);
+            if (player) player->stageLevel = StageLevel::Level01;
+            break;
+        case 1:
+        case 2:
+            show_scenery(path);
+            if (player) player->stageLevel = path == 1 ? StageLevel::Level02 : StageLevel::Level03;
+            show(element(Menus, 2), true);
+            show(element(Menus, 3), false);
+            s.set_int("income", path == 1 ? 500 : 3000);
+            break;
+        default: break;
+    }
+    // Vehicles keep their travelled distance and reappear at it on the new road.
+    lt::PathCreator* next = road_at(owner, Paths, path);
+    for (lt::Object* car : fleet)
+        if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = next;
+}
+
+lt::PathCreator* road_at(const lt::Component& owner, const std::vector<lt::Ref<lt::PathCreator>>& paths, int path) {
+    if (paths.empty()) {
+        note_missing(owner, "Paths");
+        return nullptr;
+    }
+    const int last = static_cast<int>(paths.size()) - 1;
+    if (path < 0 || path > last) {
+        const std::string where = owner.object().path() + ": " + owner.type().name + ".currentPath";
+        owner.log().warn_once(where, owner.object().path() + ": stored \"CurrentPath\" " + std::to_string(path) +
+                                         " names no road; the nearest road is used");
+        path = path < 0 ? 0 : last;
+    }
+    lt::PathCreator* p = paths[static_cast<std::size_t>(path)].get();
+    if (!p) note_missing(owner, "Paths");
+    return p;
+}
+
+lt::Object* spawn_vehicle(lt::Component& owner, const std::vector<lt::TemplateRef>& prefabs,
+                          const lt::ObjectRef& parent, int tier, lt::PathCreator* road) {
+    const auto index = static_cast<std::size_t>(tier - 1);
+    if (tier < 1 || tier > kTierCount || index >= prefabs.size() || !prefabs[index]) {
+        note_missing(owner, "CarPrefab");
+        return nullptr;
+    }
+    lt::Object* car = owner.world().spawn(prefabs[index].get());
+    if (lt::Object* p = parent.get())
+        car->transform().set_parent(p, true);
+    else
+        note_missing(owner, "CarsParent");
+    if (auto* follower = car->get_component<PathFollowerBase>()) follower->followedPath = road;
+    return car;
+}
+
+lt::Object* put_on_body(lt::Component& owner, lt::Object& survivor, const lt::TemplateRef& body,
+                        std::string_view field) {
+    if (!body) {
+        note_missing(owner, field);
+        return nullptr;
+    }
+    lt::World& world = owner.world();
+    lt::Object* copy = world.spawn(body.get(), survivor.transform().position(), lt::identity_rotation(), &survivor);
+    copy->transform().set_local_rotation(lt::identity_rotation());
+    // The body rides along with the vehicle; its own follower must not drive it.
+    if (auto* follower = copy->get_component<PathFollowerBase>()) {
+        follower->set_enabled(false);
+        world.destroy(follower);
+    }
+    copy->set_tag("Untagged");
+    return copy;
+}
+
+void merge_flourish(lt::Component& owner, lt::Object& survivor) {
+    lt::World& world = owner.world();
+    GameManager* director = GameManager::intance.get();
+    if (director && director->hitSmoke)
+        world.spawn(director->hitSmoke.get(), survivor.transform().position(), lt::identity_rotation());
+    lt::ObjectRef merged(&survivor);
+    lt::tween_scale(survivor, lt::vec3(1.5f), 0.2f)
+        .ease(lt::Ease::out_bounce)
+        .owned_by(owner)
+        .on_complete([merged] {
+            if (lt::Object* o = merged.get()) o->transform().set_local_scale(lt::vec3(1.0f));
+        });
+}
+
+// --- Release chain ------------------------------------------------------------------------------
+
+void ReleaseChain::begin(lt::Component& owner, const lt::Store& store, Spawn spawn) {
+    owner_ = &owner;
+    spawn_ = std::move(spawn);
+    for (int tier = 1; tier <= kTierCount; ++tier)
+        counts_[static_cast<std::size_t>(tier)] = store.get_int(kTierTags[static_cast<std::size_t>(tier - 1)]);
+    owner.start_sequence(car01Check(), "car01Check");
+}
+
+lt::Sequence ReleaseChain::car01Check() {
+    co_await lt::wait(0.2f);
+    flags_[1] = true;
+}
+
+void ReleaseChain::pass_turn_on(int tier) {
+    flags_[static_cast<std::size_t>(tier)] = false;
+    if (tier < kTierCount) flags_[static_cast<std::size_t>(tier + 1)] = true;
+}
+
+void ReleaseChain::step(float dt) {
+    if (!owner_) return;
+    if (flags_[1] && interval_elapsed(timers_[1], cadence_.interval[1], dt)) {
+        if (counts_[1] < 1) {
+            pass_turn_on(1);
+        } else {
+            spawn_(1);
+            counts_[1] -= 1;
+            if (counts_[1] < 1) pass_turn_on(1);
+        }
+    }
+    for (int tier = 2; tier <= kTierCount; ++tier) {
+        const auto t = static_cast<std::size_t>(tier);
+        if (!flags_[t]) continue;
+        if (counts_[t] < 1)
+            pass_turn_on(tier);
+        else
+            owner_->start_sequence(release_step(tier), kReleaseSequence[t]);
+    }
+}
+
+// An instance resuming after its stage ended finds the count at 0 and passes the turn on again,
+// which is harmless: the next stage is already running or finds nothing to release.
+lt::Sequence ReleaseChain::release_step(int tier) {
+    const auto t = static_cast<std::size_t>(tier);
+    co_await lt::wait(cadence_.delay[t]);
+    float& timer = timers_[t];
+    timer += owner_->world().time().delta;
+    if (timer < cadence_.interval[t]) co_return;
+    timer = std::fmod(timer, cadence_.interval[t]);
+    int& count = counts_[t];
+    if (count > 0) {
+        spawn_(tier);
+        count -= 1;
+        if (count >= 1) co_return;
+    }
+    pass_turn_on(tier);
+}
+
+// --- Tap credit ---------------------------------------------------------------------------------
+
+bool run_tap_credit(lt::Component& owner, int& touchCounts, bool& isTouch, float& elapsed, float dt,
+                    lt::Object* ClickHand) {
+    lt::World& world = owner.world();
+    if (interval_elapsed(elapsed, 0.25f, dt)) touchCounts -= 1;
+    if (touchCounts < 1) {
+        isTouch = false;
+        if (touchCounts < 0) touchCounts = 0;
+    } else {
+        isTouch = true;
+    }
+    if (first_touch_began(world)) touchCounts = add_clamped(touchCounts, 1);
+    show(ClickHand, owner.store().get_int("ClickHand") == 0);
+
+    const bool fast = isTouch && !pointer_over_ui(world);
+    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->speed = fast ? 2 : 1;
+    if (fast) owner.store().set_int("ClickHand", 1);
+    return fast;
+}
+
+}  // namespace game::fleet
