@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/physics/collider.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
 
 #include "game/flow/missing_reference.h"
 #include "game/flow/score_manager.h"
@@ -62,6 +64,17 @@ void SeatOnPath::on_start() {
     follower->OnPathChanged();  // a unit given its path later starts where that path begins
 }
 
+void GateByMoney::on_update() {
+    auto* button = object().get_component<lt::Button>();
+    if (!button) {
+        note_missing(*this, "Button on its object");
+        return;
+    }
+    const bool affordable = store().get_int("Money") >= price;
+    button->interactable = affordable;
+    if (lt::Text* text = label.get()) text->color = affordable ? lt::Color{1, 1, 1, 1} : lt::Color{0, 0, 0, 1};
+}
+
 void CameraZone::on_start() { apply(); }
 
 void CameraZone::on_trigger_enter(lt::Collider& other) {
@@ -109,6 +122,7 @@ lt::Sequence OrderRound::next_round() {
 }
 
 void register_scenery(lt::Registry& registry) {
+    registry.add<GateByMoney>("GateByMoney").field("price", &GateByMoney::price).field("label", &GateByMoney::label);
     registry.add<CameraZone>("CameraZone")
         .field("camera", &CameraZone::camera)
         .field("tag", &CameraZone::tag)

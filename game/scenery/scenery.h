@@ -7,6 +7,7 @@
 
 #include "engine/lt.h"
 #include "engine/render/camera.h"
+#include "engine/ui/graphics.h"
 
 namespace game {
 
@@ -47,6 +48,17 @@ public:
 };
 
 class OrderPoint;
+
+// Offers the button on its own object only while the wallet holds `price`: interactable, and its
+// `label` white, when stored "Money" is at least the price; otherwise not, and the label black (as
+// the managers' menus show a price). For purchases whose manager charges without looking.
+class GateByMoney : public lt::Component {
+public:
+    int price = 0;
+    lt::Ref<lt::Text> label;
+
+    void on_update() override;
+};
 
 // A close-up for a spot of the level: while an object tagged `tag` stands in this object's trigger
 // volume, `camera` takes priority `insidePriority` (above the cameras the director switches, which

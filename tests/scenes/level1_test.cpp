@@ -123,11 +123,17 @@ TEST(Level1, LeavingAControlPointEarlyStillEndsInOrderFromThePendingStep) {
     EXPECT_TRUE(t.shown("AvatarStickCanvas/Stick")) << "during play the stick stays";
 }
 
-TEST(Level1, TheStickComesUnderTheThumbAndTheBarNeverMovesTheAvatar) {
+TEST(Level1, TheStickComesUnderTheThumbTheBarNeverMovesTheAvatarAndOffersOnlyWhatIsAffordable) {
     Park t(1);
     t.run(0.2f);
     t.start_playing();
     const lt::vec3 before = t.avatar().transform().position();
+    EXPECT_TRUE(t.button("WalkHUD/BottomBar/mergeClicker")->interactable) << "$500 pays a $50 merge";
+    t.store.set_int("Money", 40);
+    t.run(1.0f / 60.0f);
+    EXPECT_FALSE(t.button("WalkHUD/BottomBar/mergeClicker")->interactable) << "the park charges without looking";
+    t.press("WalkHUD/BottomBar/mergeClicker");
+    EXPECT_EQ(t.world->find_with_tag("Clicker02").size(), 0u);
     t.press("WalkHUD/BottomBar/openMainMenu2");
     t.press("WalkHUD/MainMenu2/closeMainMenu2");
     EXPECT_LT(glm::length(t.avatar().transform().position() - before), 1e-4f);
