@@ -3,7 +3,9 @@
 //
 // Runs on Mesa's llvmpipe with two threads (LP_NUM_THREADS=2, set here), offscreen. The figures that
 // matter are counters, medians of 300 frames: frame_ms (a whole World::step with the world drawn and
-// finished), render_ms (the drawing alone), draw_calls. Run:
+// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), draw_calls.
+// BM_RenderLevel draws a shipped level with a full fleet; BM_RenderFrame a busier made-up town.
+// The desktop window's start-up is measured by bench/startup-window instead. Run:
 //   build/release/bench/lt_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -28,10 +30,12 @@
 #include "engine/render/path_ribbon.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
+#include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "game/register_game.h"
 
 namespace {
 
@@ -52,11 +56,12 @@ void software_gl() {
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-double median(std::vector<double> v) {
+double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
 }
+double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
 
 // A unit drives round a circle, as cars on a road loop do.
 class BenchDriver final : public Component {
@@ -200,6 +205,36 @@ OffscreenRenderer& offscreen() {
     return *o;
 }
 
+// The benchmark's frames: a step of the world, then the drawing, finished. Counters: medians of
+// the frames, the tenth percentile of the drawing (steadier than the median when other work shares
+// the machine), and the draw calls alone before the software renderer's threads finish
+// (submit_ms: llvmpipe shades the vertices and bins the triangles on the calling thread).
+void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTarget& target, glm::ivec2 size) {
+    std::vector<double> frame_ms, render_ms, submit_ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        world.step(kDt);
+        const auto t1 = Clock::now();
+        target.bind();
+        r.render(world, size);
+        submit_ms.push_back(ms_since(t1));
+        r.gl().glFinish();
+        render_ms.push_back(ms_since(t1));
+        frame_ms.push_back(ms_since(t0));
+    }
+    const double f = median(frame_ms);
+    state.counters["frame_ms"] = f;
+    state.counters["render_ms"] = median(render_ms);
+    state.counters["render_p10_ms"] = percentile(render_ms, 0.1);
+    state.counters["submit_ms"] = median(submit_ms);
+    state.counters["fps"] = f > 0 ? 1000.0 / f : 0.0;
+    state.counters["draw_calls"] = r.stats().draw_calls;
+    state.counters["meshes"] = r.stats().instances;
+    state.counters["triangles"] = r.stats().triangles;
+    state.counters["quads"] = r.stats().quads;
+    state.SetLabel(r.gl_renderer());
+}
+
 // Frames of the town at a size: args are width, height, units, samples (4x multisampling doubled
 // the frame time on llvmpipe, so the game draws without it).
 void BM_RenderFrame(benchmark::State& state) {
@@ -210,29 +245,46 @@ void BM_RenderFrame(benchmark::State& state) {
     auto target = RenderTarget::create(r.gl(), size.x, size.y, static_cast<int>(state.range(3)), nullptr);
     BenchTown town(units, vec2(size));
     for (int i = 0; i < 30; ++i) town.world.step(kDt);  // fountains running, caches warm
-    std::vector<double> frame_ms, render_ms;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        town.world.step(kDt);
-        const auto t1 = Clock::now();
-        target->bind();
-        r.render(town.world, size);
-        r.gl().glFinish();
-        render_ms.push_back(ms_since(t1));
-        frame_ms.push_back(ms_since(t0));
-    }
-    const double f = median(frame_ms);
-    state.counters["frame_ms"] = f;
-    state.counters["render_ms"] = median(render_ms);
-    state.counters["fps"] = f > 0 ? 1000.0 / f : 0.0;
-    state.counters["draw_calls"] = r.stats().draw_calls;
-    state.counters["meshes"] = r.stats().instances;
-    state.SetLabel(r.gl_renderer());
+    measure_frames(state, town.world, r, *target, size);
 }
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"w", "h", "units", "msaa"})
     ->Args({540, 960, 200, 1})
     ->Args({1080, 1920, 200, 1})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
+
+// Frames of a shipped level with a full fleet (twelve vehicles of the first three tiers, the most
+// its first road takes), at phone sizes: args are width, height and the level's build index. The
+// fleet drives for eight seconds before the frames are counted.
+void BM_RenderLevel(benchmark::State& state) {
+    const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    OffscreenRenderer& o = offscreen();
+    Renderer& r = o.renderer();
+    auto target = RenderTarget::create(r.gl(), size.x, size.y, 1, nullptr);
+    Store store;
+    for (const char* tier : {"Car01", "Car02", "Car03"}) store.set_int(tier, 4);
+    store.set_int("FirstTime", 1);
+    for (const char* checkout : {"Checkout01", "Checkout02", "Checkout03"}) store.set_float(checkout, 5.0f);
+    World world(store);
+    register_engine_types(world.types());
+    install_engine_systems(world);
+    game::register_game_types(world.types());
+    world.input().set_screen_size(vec2(size));
+    world.scenes().set_assets(std::make_shared<Assets>(LT_SOURCE_DIR));
+    std::string why;
+    std::vector<std::string> errors;
+    if (!world.scenes().read_build_list(&why) || !world.scenes().load_now(static_cast<int>(state.range(2)), &errors)) {
+        state.SkipWithError(("the level does not load: " + why + (errors.empty() ? "" : errors.front())).c_str());
+        return;
+    }
+    for (int i = 0; i < 480; ++i) world.step(kDt);
+    measure_frames(state, world, r, *target, size);
+}
+BENCHMARK(BM_RenderLevel)
+    ->ArgNames({"w", "h", "level"})
+    ->Args({540, 960, 2})
+    ->Args({1080, 1920, 2})
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond);
 

@@ -8,17 +8,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <vector>
 
 #include "engine/core/assets.h"
 #include "engine/core/world.h"
+#include "engine/platform/gl/egl_offscreen.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/register_engine.h"
+#include "engine/render/font.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_target.h"
@@ -172,6 +176,62 @@ World& DesktopGame::world() { return *p_->world; }
 Store& DesktopGame::store() { return p_->store; }
 SdlWindow& DesktopGame::window() { return *p_->window; }
 
+namespace {
+
+// What the start-up's workers hand back: the baked font, and the world with its first scene.
+struct FontJob {
+    std::optional<FontAtlas> font;
+    std::string error;
+};
+struct WorldJob {
+    std::unique_ptr<World> world;
+    int status = kDesktopOk;
+    std::vector<std::string> errors;
+};
+
+FontJob bake_font(const Assets& assets) {
+    FontJob out;
+    auto bytes = read_game_font(assets, &out.error);
+    if (!bytes) return out;
+    out.font = FontAtlas::bake(std::move(*bytes), FontAtlas::kDefaultPixelHeight, FontAtlas::kDefaultAtlasSize, &out.error);
+    return out;
+}
+
+// The world up to its first scene: nothing here needs the window, and the sound device (with every
+// built-in clip synthesised for it) is most of the cost.
+WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o, std::shared_ptr<Assets> assets,
+                     std::ostream& err) {
+    WorldJob out;
+    out.world = std::make_unique<World>(store);
+    World& world = *out.world;
+    for (const auto& line : start_log.lines()) world.log().info(line);
+    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
+    register_engine_types(world.types());
+    install_engine_systems(world);
+    game::register_game_types(world.types());
+    // Until the window says how many pixels it has, its size in points stands in.
+    world.input().set_screen_size(vec2(o.window));
+    // Sound through the device when there is one; a machine without one plays silently. Opening
+    // it takes as long as synthesising the clips, so the two go side by side.
+    AudioSystem* audio = world.system<AudioSystem>();
+    auto device = std::async(std::launch::async, [] { return std::make_unique<OpenAlBackend>(); });
+    if (audio) audio->clips().preload();
+    world.scenes().set_assets(std::move(assets));
+    std::string why;
+    if (!world.scenes().read_build_list(&why)) {
+        out.status = kDesktopSceneData;
+        out.errors.push_back(why);
+    } else if (!world.scenes().load_now(o.scene, &out.errors)) {
+        out.status = kDesktopSceneData;
+    }
+    std::unique_ptr<OpenAlBackend> sound = device.get();
+    world.log().info("laptown: sound: " + sound->description());
+    if (audio) audio->set_backend(std::move(sound));
+    return out;
+}
+
+}  // namespace
+
 std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::ostream& err, int* status) {
     std::unique_ptr<DesktopGame> g(new DesktopGame());
     g->options_ = o;
@@ -194,44 +254,46 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     }
     if (o.fresh) p.store.delete_all();
 
+    // Connecting to the display and making the GL context take most of a start-up, and none of it
+    // needs our data: meanwhile the GL driver is loaded, the font baked and the world built on
+    // threads of their own. The world is handed over whole before its first frame, so the game
+    // itself stays on one thread. (Leaving early waits for the workers: a future from std::async
+    // joins when it goes.)
+    auto preload = std::make_unique<GlDriverPreload>();
+    const auto assets = std::make_shared<Assets>(o.data_dir);
+    auto font_job = std::async(std::launch::async, [assets] { return bake_font(*assets); });
+    auto world_job = std::async(std::launch::async, [&p, &o, &err, assets] {
+        return build_world(p.store, p.log, o, assets, err);
+    });
+
     WindowOptions wo;
     wo.size = o.window;
     wo.fullscreen = o.fullscreen;
     wo.vsync = o.vsync;
     std::string why;
     p.window = SdlWindow::create(wo, &why);
+    preload.reset();
     if (!p.window) return fail(kDesktopNoWindow, why);
-    const auto assets = std::make_shared<Assets>(o.data_dir);
-    auto font = read_game_font(*assets, &why);
-    if (!font) return fail(kDesktopNoWindow, "font: " + why);
-    p.renderer = Renderer::create(p.window->gl(), std::move(*font), &why);
+    g->window_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
+    FontJob font = font_job.get();
+    if (!font.font) return fail(kDesktopNoWindow, "font: " + font.error);
+    p.renderer = Renderer::create(p.window->gl(), std::move(*font.font), &why);
     if (!p.renderer) return fail(kDesktopNoWindow, "renderer: " + why);
+    g->renderer_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
 
-    p.world = std::make_unique<World>(p.store);
+    WorldJob built = world_job.get();
+    if (built.status != kDesktopOk) {
+        for (const auto& e : built.errors) err << e << "\n";
+        *status = built.status;
+        return nullptr;
+    }
+    g->world_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
+    p.world = std::move(built.world);
     World& world = *p.world;
-    for (const auto& line : p.log.lines()) world.log().info(line);
-    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
     auto render = std::make_unique<RenderSystem>(*p.renderer);
     p.render = render.get();
     world.add_system(std::move(render));
     world.input().set_screen_size(vec2(p.window->drawable_size()));
-    // Sound through the device when there is one; a machine without one plays silently.
-    if (auto* audio = world.system<AudioSystem>()) {
-        auto device = std::make_unique<OpenAlBackend>();
-        world.log().info("laptown: sound: " + device->description());
-        audio->set_backend(std::move(device));
-    }
-    world.scenes().set_assets(assets);
-    if (!world.scenes().read_build_list(&why)) return fail(kDesktopSceneData, why);
-    std::vector<std::string> errors;
-    if (!world.scenes().load_now(o.scene, &errors)) {
-        for (const auto& e : errors) err << e << "\n";
-        *status = kDesktopSceneData;
-        return nullptr;
-    }
     p.swaps = world.scenes().swaps();
     world.log().info("laptown: " + p.window->gl_description());
     g->last_frame_ = std::chrono::steady_clock::now();
@@ -279,7 +341,9 @@ bool DesktopGame::frame() {
     ++frames_;
     if (frames_ == 1) {
         first_frame_ms_ = seconds_between(started_, std::chrono::steady_clock::now()) * 1000.0;
-        world.log().info("laptown: first frame after " + std::to_string(static_cast<int>(first_frame_ms_)) + " ms");
+        auto ms = [](double v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        world.log().info("laptown: first frame after " + ms(first_frame_ms_) + " ms (window and GL context " +
+                         ms(window_ms_) + ", renderer " + ms(renderer_ms_) + ", world and scene " + ms(world_ms_) + ")");
     }
     if (auto picture = p.render->take_capture()) {
         ++screenshots_;

@@ -72,6 +72,7 @@ private:
     int screenshots_ = 0;
     std::string last_screenshot_;
     double first_frame_ms_ = 0.0;
+    double window_ms_ = 0.0, renderer_ms_ = 0.0, world_ms_ = 0.0;  // start-up steps done, from start()
     std::chrono::steady_clock::time_point started_, last_frame_;
     bool quit_ = false;
 };

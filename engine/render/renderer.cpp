@@ -44,12 +44,22 @@ Renderer::~Renderer() {
 }
 
 std::unique_ptr<Renderer> Renderer::create(const GlApi& gl, std::string font_ttf, std::string* error) {
+    std::string why;
+    auto font = FontAtlas::bake(std::move(font_ttf), FontAtlas::kDefaultPixelHeight, FontAtlas::kDefaultAtlasSize, &why);
+    if (!font) {
+        if (error) *error = "font: " + why;
+        return nullptr;
+    }
+    return create(gl, std::move(*font), error);
+}
+
+std::unique_ptr<Renderer> Renderer::create(const GlApi& gl, FontAtlas font, std::string* error) {
     std::unique_ptr<Renderer> r(new Renderer(gl));
-    if (!r->init(std::move(font_ttf), error)) return nullptr;
+    if (!r->init(std::move(font), error)) return nullptr;
     return r;
 }
 
-bool Renderer::init(std::string font_ttf, std::string* error) {
+bool Renderer::init(FontAtlas font, std::string* error) {
     const GlApi& gl = gl_;
     auto text = [&](GLenum name) {
         const auto* s = reinterpret_cast<const char*>(gl.glGetString(name));
@@ -69,13 +79,7 @@ bool Renderer::init(std::string font_ttf, std::string* error) {
     blob_view_proj_ = blob_.uniform("u_view_proj");
     blob_color_ = blob_.uniform("u_shadow_color");
 
-    std::string why;
-    auto font = FontAtlas::bake(std::move(font_ttf), FontAtlas::kDefaultPixelHeight, FontAtlas::kDefaultAtlasSize, &why);
-    if (!font) {
-        if (error) *error = "font: " + why;
-        return false;
-    }
-    font_ = std::make_unique<FontAtlas>(std::move(*font));
+    font_ = std::make_unique<FontAtlas>(std::move(font));
     gl.glGenTextures(1, &atlas_);
     gl.glBindTexture(GL_TEXTURE_2D, atlas_);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -52,6 +52,8 @@ public:
     // Compiles the shaders, uploads the unit meshes and bakes the font from the bytes of a TrueType
     // file. Null, with the reason in *error, when the context cannot run it.
     static std::unique_ptr<Renderer> create(const GlApi& gl, std::string font_ttf, std::string* error);
+    // The same with the font baked already (a front end may bake it while its window opens).
+    static std::unique_ptr<Renderer> create(const GlApi& gl, FontAtlas font, std::string* error);
 
     // Draws the world into the framebuffer that is bound, which is `size` pixels.
     void render(World& world, glm::ivec2 size);
@@ -117,7 +119,7 @@ private:
     };
 
     explicit Renderer(const GlApi& gl) : gl_(gl) {}
-    bool init(std::string font_ttf, std::string* error);
+    bool init(FontAtlas font, std::string* error);
     GpuMesh upload(const MeshData& data);
     void release(GpuMesh& mesh);
     // The shape to draw and its matrix, at the detail its size on the screen needs.

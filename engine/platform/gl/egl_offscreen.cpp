@@ -12,7 +12,10 @@
 
 namespace lt {
 
-struct EglOffscreen::Egl {
+namespace {
+
+// libEGL opened at run time, its entry points, and a display with at most one context.
+struct EglLibrary {
     void* library = nullptr;
     PFNEGLGETPROCADDRESSPROC get_proc = nullptr;
     PFNEGLGETDISPLAYPROC get_display = nullptr;
@@ -34,7 +37,7 @@ struct EglOffscreen::Egl {
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
 
-    ~Egl() {
+    ~EglLibrary() {
         if (display != EGL_NO_DISPLAY) {
             make_current(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (surface != EGL_NO_SURFACE) destroy_surface(display, surface);
@@ -138,6 +141,10 @@ struct EglOffscreen::Egl {
     }
 };
 
+}  // namespace
+
+struct EglOffscreen::Egl : EglLibrary {};
+
 EglOffscreen::~EglOffscreen() = default;
 
 std::unique_ptr<EglOffscreen> EglOffscreen::create(std::string* error) {
@@ -184,6 +191,26 @@ std::unique_ptr<EglOffscreen> EglOffscreen::create(std::string* error) {
         return nullptr;
     }
     return out;
+}
+
+struct GlDriverPreload::Egl : EglLibrary {};
+
+GlDriverPreload::GlDriverPreload() : egl_(std::make_unique<Egl>()) {
+    thread_ = std::thread([e = egl_.get()] {
+        std::string why;
+        if (!e->open(&why) || !e->get_platform_display || !e->has_client_extension("EGL_MESA_platform_surfaceless")) return;
+        const EGLDisplay d = e->get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (d != EGL_NO_DISPLAY && e->initialize(d, &major, &minor)) e->display = d;
+    });
+}
+
+// The display has no context or surface, so it is let go from this thread without touching the
+// thread's current context (the window's).
+GlDriverPreload::~GlDriverPreload() {
+    if (thread_.joinable()) thread_.join();
+    if (egl_->display != EGL_NO_DISPLAY) egl_->terminate(egl_->display);
+    egl_->display = EGL_NO_DISPLAY;
 }
 
 void EglOffscreen::make_current() { egl_->make_current(egl_->display, egl_->surface, egl_->surface, egl_->context); }

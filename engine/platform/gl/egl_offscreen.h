@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/platform/gl/gl_api.h"
 
@@ -32,6 +33,24 @@ private:
     std::unique_ptr<Egl> egl_;
     GlApi gl_;
     std::string route_;
+};
+
+// Loads the GL driver on a thread of its own while the caller opens a window: an EGL display is
+// initialised (no context), which maps the driver and its libraries; a window's GL context then
+// finds them loaded instead of spending tens of milliseconds on it. It changes nothing else, and
+// when the window uses another driver the work is merely wasted. Destruction waits for the thread
+// and lets the display go (the driver stays loaded while the window's context uses it).
+class GlDriverPreload {
+public:
+    GlDriverPreload();
+    ~GlDriverPreload();
+    GlDriverPreload(const GlDriverPreload&) = delete;
+    GlDriverPreload& operator=(const GlDriverPreload&) = delete;
+
+private:
+    struct Egl;
+    std::unique_ptr<Egl> egl_;
+    std::thread thread_;
 };
 
 }  // namespace lt

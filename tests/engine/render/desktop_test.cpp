@@ -171,5 +171,34 @@ TEST_F(DesktopTest, MouseAndTouchScreenAreFingers) {
     EXPECT_EQ(input.find(SdlWindow::kMouseFinger)->phase, TouchPhase::cancelled);
 }
 
+// The first scene is loaded on a worker while the window opens: what goes wrong there still stops
+// the start with the scene-data status and the reason, once the window is up.
+TEST(DesktopStart, SceneDataErrorsFromTheLoadingWorkerStopTheStart) {
+    use_software_gl();
+    struct Case {
+        const char* name;
+        std::string data_dir;
+        int scene;
+    };
+    const std::string fixtures = std::string(LT_SOURCE_DIR) + "/tests/engine/render/fixtures";
+    const Case cases[] = {
+        {"a build index past the list", fixtures + "/panel", 7},
+        {"a data folder without a build list", fixtures, 0},
+    };
+    for (const Case& c : cases) {
+        DesktopOptions o;
+        o.data_dir = c.data_dir;
+        o.scene = c.scene;
+        o.store_path = ":memory:";
+        o.window = {90, 160};
+        o.vsync = false;
+        std::ostringstream err;
+        int status = -1;
+        EXPECT_EQ(DesktopGame::start(o, err, &status), nullptr) << c.name;
+        EXPECT_EQ(status, kDesktopSceneData) << c.name;
+        EXPECT_FALSE(err.str().empty()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace lt::test
