@@ -4,7 +4,7 @@
 // Runs on Mesa's llvmpipe with two threads (LP_NUM_THREADS=2, set here), offscreen. The figures that
 // matter are counters, medians of 300 frames: frame_ms (a whole World::step with the world drawn and
 // finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), draw_calls.
-// BM_RenderLevel draws a shipped level with a full fleet; BM_RenderFrame a busier made-up town.
+// BM_RenderLevel draws each shipped level full (every vehicle tier, every ride seat); BM_RenderFrame a busier made-up town.
 // The desktop window's start-up is measured by bench/startup-window instead. Run:
 //   build/release/bench/lt_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
@@ -264,8 +264,17 @@ void BM_RenderLevel(benchmark::State& state) {
     auto target = RenderTarget::create(r.gl(), size.x, size.y, 1, nullptr);
     Store store;
     for (const char* tier : {"Car01", "Car02", "Car03"}) store.set_int(tier, 4);
+    for (const char* tier : {"Car04", "Car05"}) store.set_int(tier, 2);
     store.set_int("FirstTime", 1);
     for (const char* checkout : {"Checkout01", "Checkout02", "Checkout03"}) store.set_float(checkout, 5.0f);
+    // The ride park with its three rides open and every seat bought.
+    for (const char* ride : {"Luna01", "Luna02", "Luna03"}) store.set_int(ride, 0);
+    store.set_int("currentLunaNum11", 5);
+    store.set_int("currentLunaNum22", 7);
+    store.set_int("currentLunaNum33", 7);
+    for (const char* k : {"speedC01", "speedC02", "speedC03"}) store.set_float(k, 1.0f);
+    for (const char* k : {"priceC01", "priceC02", "priceC03"}) store.set_int(k, 3);
+    for (const char* k : {"CustomerCapacity01", "CustomerCapacity02", "CustomerCapacity03"}) store.set_int(k, 7);
     World world(store);
     register_engine_types(world.types());
     install_engine_systems(world);
@@ -283,8 +292,12 @@ void BM_RenderLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLevel)
     ->ArgNames({"w", "h", "level"})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
     ->Args({540, 960, 2})
     ->Args({1080, 1920, 2})
+    ->Args({540, 960, 3})
+    ->Args({1080, 1920, 3})
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond);
 

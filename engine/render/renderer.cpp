@@ -329,7 +329,10 @@ void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
             // Its size on the screen picks the detail.
             const float extent = 2.0f * radius;
             const float depth = frame.orthographic ? 1.0f : glm::dot(centre_w - frame.camera_position, frame.camera_forward);
-            const float pixels = depth > 1e-3f ? extent * frame.pixels_per_unit / depth : 1e9f;
+            // Measured in pixels of a 960-pixel-high screen: a taller screen shows the same shapes
+            // finer but no more detailed, which keeps a phone's large canvas as cheap as a small one.
+            const float lod_scale = std::max(1.0f, frame.screen.y / kDetailReferenceHeight);
+            const float pixels = depth > 1e-3f ? extent * frame.pixels_per_unit / depth / lod_scale : 1e9f;
             const int detail = pixels >= kFineDetailPixels ? 0 : pixels >= kCoarseDetailPixels ? 1 : 2;
             const MeshKey key = key_for(*r, detail);
             ensure_mesh(key, *r);

@@ -74,6 +74,8 @@ public:
     // level (the finest from kFineDetailPixels up).
     static constexpr float kFineDetailPixels = 64.0f;
     static constexpr float kCoarseDetailPixels = 20.0f;
+    // The screen height those pixel sizes are meant for; taller screens count in its pixels.
+    static constexpr float kDetailReferenceHeight = 960.0f;
 
 private:
     struct GpuMesh {
