@@ -91,14 +91,14 @@ test('a new player walks the ride park with the on-screen stick and opens the ca
     type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }],
   });
   const from = { x: 195, y: 600 };
-  const length = Math.hypot(2.6, 3.8);
-  const to = { x: from.x - 2.6 / length * 45, y: from.y - 3.8 / length * 45 };
+  const length = Math.hypot(2.6, 5.2);  // the point is 2.6 to the left of the start, 5.2 up the screen
+  const to = { x: from.x - 2.6 / length * 45, y: from.y - 5.2 / length * 45 };
   await touch('touchStart', from.x, from.y);
   for (let i = 1; i <= 5; ++i) {
     await touch('touchMove', from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5);
     await page.waitForTimeout(16);
   }
-  await page.waitForTimeout(1100);
+  await page.waitForTimeout(1400);  // 5.8 units at the avatar's 4 a second
   await touch('touchEnd');
   await page.waitForFunction(() => window.laptown.store().Luna02?.int === 0, null, { timeout: 10000 });
   assert.equal(ints(await game.store(page)).Money, 0, 'the carousel took the new game\'s $500');

@@ -59,7 +59,7 @@ TEST(Level1, ANewPlayerOpensTheCarouselBuysASeatAndRidersPay) {
     EXPECT_FALSE(t.shown("MoneyPoints/Luna01")) << "ride 1's point waits for ride 2";
     t.start_playing();
 
-    t.walk_to({2.6f, 0.0f, 2.2f});
+    t.walk_to({2.6f, 0.0f, 0.8f});
     t.run(1.5f);
     EXPECT_EQ(t.store.get_int("Luna02"), 0);
     EXPECT_EQ(t.store.get_int("Money"), 0);
@@ -166,7 +166,8 @@ TEST(Level1, ItemsDraggedAtTheSnackBarFillTheTrayWithoutWalkingTheAvatar) {
     ASSERT_EQ(t.find("SnackBar/TrayPoint")->transform().child_count(), 1u) << "a fresh tray";
     t.press("RideTop/Leave");
     ASSERT_EQ(t.player().playerstate, PlayerState::Playing);
-    t.walk_to({-3.0f, 0.0f, 6.6f});  // up to the counter: its close-up looks straight along -Z
+    t.walk_to({0.0f, 0.0f, 5.0f});
+    t.walk_to({-3.0f, 0.0f, 5.0f});  // up to the counter: its close-up looks straight along -Z
     t.run(0.5f);
     EXPECT_EQ(t.live_camera(), "Cams/SnackBarCam");
 
