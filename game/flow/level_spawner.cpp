@@ -1,7 +1,14 @@
 // The level component.
 #include "game/flow/level_spawner.h"
 
+#include <cstdint>
+
+#include "game/flow/coins_manager_finish.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
+#include "game/flow/missing_reference.h"
+#include "game/flow/money.h"
+#include "game/flow/score_manager.h"
 
 namespace game {
 
@@ -11,11 +18,42 @@ void LevelSpawner::on_create() {
 
 void LevelSpawner::NextLevel() {
     if (lt::Object* loading = Loading.get()) loading->set_active(true);
-    start_sequence(waitLoadScene(), "waitLoadScene");
+    start_sequence(waitLoadScene(2.0f), "waitLoadScene");
 }
 
-lt::Sequence LevelSpawner::waitLoadScene() {
-    co_await lt::wait(2.0f);
+void LevelSpawner::RewardNextLevel() {
+    if (rewarded) return;
+    rewarded = true;
+    if (ScoreManager* wallet = ScoreManager::intance.get())
+        wallet->inreaseMoney(add_clamped(0, std::int64_t{3} * wallet->score));
+    else
+        note_missing(*this, "ScoreManager.intance");
+    lt::vec3 from{};
+    if (const GameManager* director = GameManager::intance.get())
+        if (const lt::Object* get300 = director->Get300.get()) from = get300->transform().position();
+    if (CoinsManagerFinish* coins = coinsManagerFinish.get()) {
+        const lt::Ref<LevelSpawner> self(this);
+        coins->StartCoinMoveRewarded(from, [self] {
+            LevelSpawner* spawner = self.get();
+            if (!spawner) return;
+            if (const ScoreManager* wallet = ScoreManager::intance.get())
+                if (lt::Animator* icon = wallet->ScoreImgAnim.get()) icon->set_bool("isAddScore", true);
+            spawner->start_sequence(spawner->wait(), "wait");
+        });
+    } else {
+        note_missing(*this, "coinsManagerFinish");
+    }
+    start_sequence(waitLoadScene(4.0f), "waitLoadScene");
+}
+
+lt::Sequence LevelSpawner::wait() {
+    co_await lt::wait(0.1f);
+    if (const ScoreManager* wallet = ScoreManager::intance.get())
+        if (lt::Animator* icon = wallet->ScoreImgAnim.get()) icon->set_bool("isAddScore", false);
+}
+
+lt::Sequence LevelSpawner::waitLoadScene(float seconds) {
+    co_await lt::wait(seconds);
     if (LoadScene* loader = LoadScene::intance.get()) loader->LoadNextScene();
     if (lt::Object* loading = Loading.get()) loading->set_active(false);
 }
