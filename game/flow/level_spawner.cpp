@@ -11,6 +11,14 @@
 #include "game/flow/score_manager.h"
 
 namespace game {
+namespace {
+
+void set_money_icon(bool on) {
+    if (const ScoreManager* wallet = ScoreManager::intance.get())
+        if (lt::Animator* icon = wallet->ScoreImgAnim.get()) icon->set_bool("isAddScore", on);
+}
+
+}  // namespace
 
 void LevelSpawner::on_create() {
     if (store().get_int("Level") == 0) store().set_int("Level", 1);
@@ -36,8 +44,7 @@ void LevelSpawner::RewardNextLevel() {
         coins->StartCoinMoveRewarded(from, [self] {
             LevelSpawner* spawner = self.get();
             if (!spawner) return;
-            if (const ScoreManager* wallet = ScoreManager::intance.get())
-                if (lt::Animator* icon = wallet->ScoreImgAnim.get()) icon->set_bool("isAddScore", true);
+            set_money_icon(true);
             spawner->start_sequence(spawner->wait(), "wait");
         });
     } else {
@@ -48,8 +55,7 @@ void LevelSpawner::RewardNextLevel() {
 
 lt::Sequence LevelSpawner::wait() {
     co_await lt::wait(0.1f);
-    if (const ScoreManager* wallet = ScoreManager::intance.get())
-        if (lt::Animator* icon = wallet->ScoreImgAnim.get()) icon->set_bool("isAddScore", false);
+    set_money_icon(false);
 }
 
 lt::Sequence LevelSpawner::waitLoadScene(float seconds) {

@@ -2,6 +2,8 @@
 // rewarded next level that pays three times the run score and moves on 4 s later.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,17 @@ TEST(RewardCountUp, MovesTheTripledScoreInStepsOfAHundredAndCallsBackAfterTheLas
         t.step();
         EXPECT_EQ(t.coins_on_show(), 0u) << "the coin goes with the callback";
     }
+}
+
+// A total near the top of the integers stops there instead of wrapping round to a debt.
+TEST(RewardCountUp, ATotalAtTheLimitStaysThere) {
+    RewardWorld t;
+    t.store.set_int("TotalScore", std::numeric_limits<std::int32_t>::max() - 150);
+    t.store.set_int("FinishScore3X", 300);
+    t.coins().StartCoinMoveRewarded({0, 0, 0}, [] {});
+    t.step(30);
+    EXPECT_EQ(t.store.get_int("TotalScore"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(t.store.get_int("FinishScore3X"), 0);
 }
 
 TEST(RewardCountUp, TheCoinAnimatesWhileItCounts) {
