@@ -53,6 +53,8 @@ TEST(Level2Finish, TheAvatarPaysTheTruckPointsAndTheTrucksFinishEndsTheRunWithTh
     t.world->input().finger_up(0, {540, 900});
     t.run(0.2f);
     ASSERT_EQ(t.player().playerstate, PlayerState::Playing) << "the first tap starts play";
+    t.run(2.0f);
+    EXPECT_EQ(t.store.get_int("NewTruck01"), 1000) << "the avatar waits clear of the first point";
 
     // Each paid point opens the next one; the third lets the truck out.
     const int money_before = t.store.get_int("Money"), earned_before = t.store.get_int("moneyM1");

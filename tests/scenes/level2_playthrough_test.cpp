@@ -138,6 +138,8 @@ TEST(Level2Playthrough, AGreedyPlayerReachesEveryButtonAndBuysTheNextMap) {
     ASSERT_GE(bought_map_at, 0.0) << "the next map was not bought within " << kGiveUpAfter << " s";
     EXPECT_LT(bought_map_at, 90.0 * 60.0) << "the level takes more than an hour and a half";
 
+    EXPECT_TRUE(t.shown("Scenery/Road2Scenery/TruckPlaza/NewTruck01")) << "the truck ending is offered on the third road";
+
     // The purchase resets the fleet for the new map and moves the level on two seconds later.
     EXPECT_EQ(t.store.get_int("Car01"), 1);
     EXPECT_EQ(t.store.get_int("CurrentPath"), 0);
