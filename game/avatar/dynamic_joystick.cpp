@@ -18,6 +18,12 @@ void DynamicJoystick::on_start() {
     player = world().find_first<PlayerController>();
 }
 
+lt::vec2 DynamicJoystick::turned(lt::vec2 v, float degrees) {
+    const float a = glm::radians(degrees);
+    const float c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 bool DynamicJoystick::lands_on_pass_through(lt::vec2 pixel) {
     if (passThroughLayers.bits == 0) return false;
     lt::Camera* camera = lt::Camera::main(world());
@@ -38,7 +44,7 @@ void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
     if (e.finger == passed_finger_) return;
     lt::Joystick::on_drag(e);
     const lt::vec2 input = direction();
-    move = stick_move(input);
+    move = stick_move(cameraYaw == 180.0f ? input : turned(input, 180.0f - cameraYaw));
     const bool deflected = std::fabs(input.x) > kAnimationDeadband || std::fabs(input.y) > kAnimationDeadband;
     if (!deflected) return;
     PlayerController* p = player.get();

@@ -29,6 +29,11 @@ public:
     // whatever the player touched there, such as an item dragged across the counter: the stick
     // neither shows nor walks for it. None by default.
     lt::LayerMask passThroughLayers;
+    // The yaw (degrees) of the camera the player looks through. The avatar walks against `move` in
+    // world axes, which matches the finger on a camera looking along world -Z (yaw 180, the
+    // default: `move` is the input as it is); for another camera the input is turned by
+    // 180 - cameraYaw first, so the avatar still walks where the finger points on the screen.
+    float cameraYaw = 180.0f;
 
     void on_start() override;
     void on_pointer_down(const lt::PointerEvent& e) override;
@@ -42,6 +47,7 @@ private:
     int passed_finger_ = -1;  // the finger left to the world, until it lifts
 
     bool lands_on_pass_through(lt::vec2 pixel);
+    static lt::vec2 turned(lt::vec2 v, float degrees);
 };
 
 }  // namespace game

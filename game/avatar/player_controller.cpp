@@ -126,7 +126,8 @@ void register_avatar(lt::Registry& registry) {
         .base<lt::Joystick>()
         .field("move", &DynamicJoystick::move)
         .field("player", &DynamicJoystick::player)
-        .field("passThroughLayers", &DynamicJoystick::passThroughLayers);
+        .field("passThroughLayers", &DynamicJoystick::passThroughLayers)
+        .field("cameraYaw", &DynamicJoystick::cameraYaw);
 
     registry.add<JoyStick>("JoyStick")
         .field("moveThreshold", &JoyStick::moveThreshold)

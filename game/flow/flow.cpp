@@ -2,6 +2,7 @@
 #include "game/flow/flow.h"
 
 #include "game/flow/camera_switcher.h"
+#include "game/flow/coins_manager_finish.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/launch_counter.h"
 #include "game/flow/level_spawner.h"
@@ -27,10 +28,13 @@ void register_flow(lt::Registry& registry) {
         .method("LoadNextScene", &LoadScene::LoadNextScene);
     registry.add<LevelSpawner>("LevelSpawner")
         .field("Loading", &LevelSpawner::Loading)
+        .field("coinsManagerFinish", &LevelSpawner::coinsManagerFinish)
         .method("NextLevel", &LevelSpawner::NextLevel)
+        .method("RewardNextLevel", &LevelSpawner::RewardNextLevel)
         .method("CurrentLevel", &LevelSpawner::CurrentLevel)
         .method("CurrentFirstLevel", &LevelSpawner::CurrentFirstLevel)
         .method("ResetLevel", &LevelSpawner::ResetLevel);
+    registry.add<CoinsManagerFinish>("CoinsManagerFinish").field("CoinPrefab2", &CoinsManagerFinish::CoinPrefab2);
     registry.add<LaunchCounter>("LaunchCounter");
     registry.add<CameraSwitcher>("CameraSwitcher")
         .field("vcam1", &CameraSwitcher::vcam1)

@@ -248,7 +248,14 @@ void CarManager::run_stage_menus() {
             if (lt::Object* panel = MainMenu2.get(); panel && panel->active_in_hierarchy()) refresh_speed_up_panel();
             // Gated here as in the later stages, so an income level is never sold below its price.
             gate_by(2, CurrentIncomeV.get(), "income");
-            if (incomes >= 3) {
+            if (incomes >= 3 && first_road_price > 0) {
+                // The road to the second stage, offered as the second stage offers the third.
+                s.set_int("addRoad", first_road_price);
+                show(element(Menus, 2), false);
+                show(element(Menus, 4), false);
+                show(element(Menus, 3), true);
+                gate_by(3, CurrentAddRoadV.get(), "addRoad");
+            } else if (incomes >= 3) {
                 show(element(Menus, 3), false);
                 show_next_map(StageLevel::Level01);
             } else {

@@ -44,6 +44,10 @@ public:
     int CurrentMergeValue = 0, CurrentAddValue = 0, CurrentIncomeValue = 0;
     int CurrentAddRoadValue = 0, CurrentNextMapValue = 0;
     float LapProfit = 0.0f;
+    // Our addition for maps with more than one road: when above 0, the first road's stage ends with
+    // the road to the second at this price instead of the next map (which the last road then offers),
+    // so a scene that starts on road 0 can reach its other roads. 0 keeps the one-road ending.
+    int first_road_price = 0;
 
     void on_start() override;
     void on_update() override;

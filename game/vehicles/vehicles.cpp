@@ -76,6 +76,7 @@ void register_vehicles(lt::Registry& registry) {
         .field("CurrentAddRoadValue", &CarManager::CurrentAddRoadValue)
         .field("CurrentNextMapValue", &CarManager::CurrentNextMapValue)
         .field("LapProfit", &CarManager::LapProfit)
+        .field("first_road_price", &CarManager::first_road_price)
         .method("addCar", &CarManager::addCar)
         .method("mergeCars", &CarManager::mergeCars)
         .method("addIncome", &CarManager::addIncome)

@@ -5,16 +5,11 @@
 #include <string>
 
 #include "game/restaurant/customer.h"
-#include "game/vehicles/car_manager.h"
 #include "game/vehicles/car_type.h"
-#include "tests/scenes/shipped_level.h"
+#include "tests/scenes/level2_world.h"
 
 namespace game {
 namespace {
-
-struct Level2 : ShippedLevel {
-    Level2() : ShippedLevel(2) {}
-};
 
 TEST(Level2, AFreshStoreStartsANewGameAndTheFirstGatePaysWithinASecond) {
     Level2 t;
@@ -79,9 +74,11 @@ TEST(Level2, TheBottomBarBuysMergesAndUpgradesThroughTheInterface) {
     EXPECT_EQ(t.store.get_int("CurrentIncome"), 2);
     EXPECT_TRUE(t.world->find_path("Gates/Gate3")->active_self());
     t.run(0.1f);
-    EXPECT_TRUE(t.world->find_path("Canvas/BottomBar/nextMap")->active_self()) << "three gates end the first stage";
-    EXPECT_EQ(t.label("Canvas/BottomBar/nextMap/CurrentNextMapV"), "$20K");
-    EXPECT_FALSE(t.button("Canvas/BottomBar/nextMap")->interactable);
+    EXPECT_TRUE(t.world->find_path("Canvas/BottomBar/addRoad")->active_self())
+        << "three gates end the first stage with the road to the second";
+    EXPECT_FALSE(t.world->find_path("Canvas/BottomBar/nextMap")->active_self());
+    EXPECT_EQ(t.label("Canvas/BottomBar/addRoad/CurrentAddRoadV"), "$5000");
+    EXPECT_FALSE(t.button("Canvas/BottomBar/addRoad")->interactable);
     EXPECT_TRUE(t.complaints.empty());
 }
 

@@ -59,6 +59,42 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"AtACounterOnlyTheDirection", true, PlayerState::InControlPoint, {50, 0}, {1, 0, 0}, false, false, true}),
     [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
+// The avatar walks against `move`; turned for the scene's camera, a push to the right still walks
+// it toward the right of that camera's screen.
+struct TurnCase {
+    const char* name;
+    float camera_yaw;
+    lt::vec2 by;       // the finger, in screen pixels (y down)
+    lt::vec3 walks;    // where the avatar goes: -move
+};
+
+class DynamicStickTurn : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(DynamicStickTurn, WalksWhereTheFingerPointsOnTheCamerasScreen) {
+    const TurnCase& c = GetParam();
+    AvatarWorld t;
+    t.stick->cameraYaw = c.camera_yaw;
+    t.pc->playerstate = PlayerState::Playing;
+    t.step();
+    t.push(kAt, c.by);
+    EXPECT_NEAR(-t.stick->move.x, c.walks.x, 1e-5f);
+    EXPECT_NEAR(-t.stick->move.z, c.walks.z, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, DynamicStickTurn,
+    testing::Values(
+        // Looking along -Z (the default): screen right is world -X, screen up is world -Z.
+        TurnCase{"AlongMinusZRight", 180.0f, {50, 0}, {-1, 0, 0}},
+        TurnCase{"AlongMinusZUp", 180.0f, {0, -50}, {0, 0, -1}},
+        // Looking along +Z: screen right is world +X, screen up is world +Z.
+        TurnCase{"AlongPlusZRight", 0.0f, {50, 0}, {1, 0, 0}},
+        TurnCase{"AlongPlusZUp", 0.0f, {0, -50}, {0, 0, 1}},
+        // Looking along +X: screen right is world -Z, screen up is world +X.
+        TurnCase{"AlongPlusXRight", 90.0f, {50, 0}, {0, 0, -1}},
+        TurnCase{"AlongPlusXUp", 90.0f, {0, -50}, {1, 0, 0}}),
+    [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
 TEST(DynamicStickDrag, ASlightPushWalksButLeavesTheAnimationAlone) {
     AvatarWorld t(600.0f);  // radius 300 px: past the 10 px drag threshold, 12 px is an input of 0.04
     t.pc->playerstate = PlayerState::Playing;

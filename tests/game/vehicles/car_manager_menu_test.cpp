@@ -152,6 +152,32 @@ TEST(UpgradeMenu, OnTheSecondRoadTheFifthGateSwapsIncomeForTheRoadButton) {
     EXPECT_TRUE(t.open(3));
 }
 
+// A map with a first-road price set (the three-road level) ends its first stage with the road to
+// the second instead of the next map, so a game started on road 0 reaches the other roads.
+TEST(UpgradeMenu, WithAFirstRoadPriceTheThirdGateOnRoadZeroOffersTheSecondRoad) {
+    MenuWorld t(0, 3999);
+    t.manager->first_road_price = 4000;
+    t.open_gates(3);
+    t.step(2);
+    EXPECT_TRUE(t.shown(3));
+    EXPECT_FALSE(t.shown(4)) << "no next map from the first road";
+    EXPECT_FALSE(t.shown(2)) << "the stage's incomes are used up";
+    EXPECT_EQ(t.store.get_int("addRoad"), 4000);
+    EXPECT_EQ(t.prices[3]->text, "$4000");
+    EXPECT_FALSE(t.open(3));
+    t.store.set_int("Money", 4000);
+    t.step();
+    ASSERT_TRUE(t.open(3));
+    t.manager->addRoad();
+    t.step();
+    EXPECT_EQ(t.store.get_int("CurrentPath"), 1);
+    EXPECT_EQ(t.player->stageLevel, StageLevel::Level02);
+    EXPECT_EQ(t.store.get_int("Money"), 0);
+    EXPECT_EQ(t.store.get_int("income"), 500);
+    EXPECT_TRUE(t.shown(2)) << "the second road sells incomes again";
+    EXPECT_FALSE(t.shown(3));
+}
+
 TEST(UpgradeMenu, OnTheThirdRoadTheSeventhGateOffersTheLastNextMap) {
     MenuWorld t(2, 500000);
     t.store.set_int("Level", 2);
