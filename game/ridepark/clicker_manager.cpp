@@ -548,6 +548,11 @@ void ClickerManager::nextMap() {
         charge(s.get_int("nextMap"));
         if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
         seed_new_map(s, {"Clicker", "addC", 7});
+        // The map it opens is a vehicle town, which starts from its own keys: without them it would
+        // open with an empty road and vehicles at $0 (the park's new game already wrote
+        // "FirstTime", so the town does not seed them). So the town's first vehicle and its price
+        // are written too, as the town's own move to a new map writes them.
+        seed_new_map(s, {"Car", "addCar", 7});
         if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
             spawner->NextLevel();
         else

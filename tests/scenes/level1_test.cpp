@@ -233,6 +233,9 @@ TEST(Level1, TheNextParkIsOfferedOnceAllThreeRidesAreOpen) {
     EXPECT_EQ(t.world->active_scene()->build_index, 2) << "the vehicle town";
     EXPECT_EQ(t.store.get_int("Level"), 2);
     EXPECT_EQ(t.store.get_int("addC"), 10) << "the park's next-map reset";
+    t.run(1.0f);
+    EXPECT_EQ(t.world->find_with_tag("Car01").size(), 1u) << "the town opens with its first vehicle";
+    EXPECT_EQ(t.label("Canvas/BottomBar/addCar/CurrentAddV"), "$10") << "at the new map's price, not $0";
 }
 
 }  // namespace

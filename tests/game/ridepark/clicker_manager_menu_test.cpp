@@ -208,6 +208,8 @@ TEST(RideParkMenu, TheNextMapResetsTheMapKeysKeepsTheRideKeysAndLoadsTheNextLeve
     EXPECT_EQ(t.store.get_int("addC"), 10);
     EXPECT_EQ(t.store.get_int("Clicker01"), 1);
     EXPECT_EQ(t.store.get_int("Clicker02"), 0);
+    EXPECT_EQ(t.store.get_int("Car01"), 1) << "the vehicle town it opens starts with one vehicle";
+    EXPECT_EQ(t.store.get_int("addCar"), 10) << "and its price";
     EXPECT_EQ(t.store.get_int("mergeCar"), 50);
     EXPECT_EQ(t.store.get_int("income"), 50);
     for (const char* key : {"CustomerCapacity01", "CustomerCapacity02", "CustomerCapacity03"})
