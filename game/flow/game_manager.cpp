@@ -5,6 +5,7 @@
 #include "engine/ui/graphics.h"
 #include "game/flow/camera_switcher.h"
 #include "game/flow/level_spawner.h"
+#include "game/flow/manager_support.h"
 #include "game/flow/sound_manager.h"
 #include "game/flow/touch_gate.h"
 
@@ -22,10 +23,6 @@ void set_active(const lt::ObjectRef& object, bool active) {
 namespace {
 lt::ObjectRef entry(const std::vector<lt::ObjectRef>& list, std::size_t i) {
     return i < list.size() ? list[i] : lt::ObjectRef();
-}
-bool first_touch_began(lt::World& world) {
-    const auto& touches = world.input().touches();
-    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
 }
 }  // namespace
 

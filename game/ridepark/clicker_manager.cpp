@@ -33,11 +33,6 @@ namespace {
 
 constexpr const char* kClickerTags[5] = {"Clicker01", "Clicker02", "Clicker03", "Clicker04", "Clicker05"};
 
-bool first_touch_began(lt::World& world) {
-    const auto& touches = world.input().touches();
-    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
-}
-
 }  // namespace
 
 lt::Object* ClickerManager::hub(int ride) const {

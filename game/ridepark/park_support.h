@@ -1,51 +1,19 @@
-// Helpers the ride park's components share.
+// Helpers the ride park's components share: the managers' shared helpers, under the park's name.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
-#include "engine/lt.h"
+#include "game/flow/manager_support.h"
 #include "game/flow/missing_reference.h"
-
-namespace lt {
-class Button;
-class Text;
-}  // namespace lt
 
 namespace game::park {
 
-// The game's interval timer: adds the frame time and, once the interval is reached, keeps the
-// remainder and says so (at most once per call). A non-positive interval never fires: a remainder
-// by zero is undefined and would leave the timer NaN for good.
-bool interval_elapsed(float& elapsed, float interval, float dt);
-
-// The active objects with the tag, in creation order, without those destroyed this frame (the
-// engine keeps them until the frame ends, but a clicker merged away is no longer on the road).
-std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag);
-
-template <class T>
-T* element(const std::vector<lt::Ref<T>>& list, std::size_t i) {
-    return i < list.size() ? list[i].get() : nullptr;
-}
-inline lt::Object* element(const std::vector<lt::ObjectRef>& list, std::size_t i) {
-    return i < list.size() ? list[i].get() : nullptr;
-}
-
-void show(lt::Object* object, bool on);
-void show(lt::Component* component, bool on);
-
-// A button gated by a price: interactable with a white label when open, else closed and black.
-void gate(lt::Button* button, lt::Text* label, bool open);
-
-// Reads, adds, writes back; saturates instead of wrapping.
-void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
-
-// The purchase sound (audio6 at 0.05) and a charge through the wallet; both skipped without them.
-void play_purchase_sound();
-void charge(int amount);
-
+using game::add_to_key;
+using game::charge;
+using game::element;
+using game::gate;
+using game::interval_elapsed;
+using game::live_with_tag;
 using game::note_missing;
+using game::play_purchase_sound;
+using game::show;
 
 }  // namespace game::park

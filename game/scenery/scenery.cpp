@@ -7,6 +7,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 
+#include "game/flow/manager_support.h"
 #include "game/flow/missing_reference.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
@@ -70,9 +71,7 @@ void GateByMoney::on_update() {
         note_missing(*this, "Button on its object");
         return;
     }
-    const bool affordable = store().get_int("Money") >= price;
-    button->interactable = affordable;
-    if (lt::Text* text = label.get()) text->color = affordable ? lt::Color{1, 1, 1, 1} : lt::Color{0, 0, 0, 1};
+    gate(button, label.get(), store().get_int("Money") >= price);
 }
 
 void CameraZone::on_start() { apply(); }

@@ -17,48 +17,23 @@ namespace game::fleet {
 
 namespace {
 
-const lt::Color kAffordable{1.0f, 1.0f, 1.0f, 1.0f};
-const lt::Color kClosed{0.0f, 0.0f, 0.0f, 1.0f};
-
 const char* const kReleaseSequence[kTierCount + 1] = {"", "", "car02Check", "car03Check", "car04Check",
                                                       "car05Check"};
 
 }  // namespace
 
-void gate(lt::Button* button, lt::Text* label, bool open) {
-    if (button) button->interactable = open;
-    if (label) label->color = open ? kAffordable : kClosed;
-}
-
 void write_label(lt::Text* label, const std::string& text) {
     if (label && label->object().active_in_hierarchy()) label->text = text;
-}
-
-void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount) {
-    store.set_int(key, add_clamped(store.get_int(key), amount));
 }
 
 void take_three(lt::Store& store, std::string_view key) {
     store.set_int(key, std::max(0, add_clamped(store.get_int(key), -3)));
 }
 
-void play_purchase_sound() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio6, 0.05f);
-}
-
 void show_income_label(float amount, const char* suffix) {
     ScoreManager* wallet = ScoreManager::intance.get();
     lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
     if (label) label->text = "$ " + float_text(amount) + suffix;
-}
-
-void charge(int amount) {
-    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->decreaseMoney(amount);
-}
-
-bool first_touch_began(lt::World& world) {
-    const auto& touches = world.input().touches();
-    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
 }
 
 void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_price, int add_price,

@@ -15,38 +15,26 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
+#include "game/flow/manager_support.h"
 #include "game/vehicles/vehicle_tiers.h"
 
 namespace game::fleet {
 
-template <class T>
-T* element(const std::vector<lt::Ref<T>>& list, std::size_t i) {
-    return i < list.size() ? list[i].get() : nullptr;
-}
-inline lt::Object* element(const std::vector<lt::ObjectRef>& list, std::size_t i) {
-    return i < list.size() ? list[i].get() : nullptr;
-}
+using game::add_to_key;
+using game::charge;
+using game::element;
+using game::first_touch_began;
+using game::gate;
+using game::play_purchase_sound;
+using game::show;
 
-inline void show(lt::Object* object, bool on) {
-    if (object) object->set_active(on);
-}
-inline void show(lt::Component* component, bool on) {
-    if (component) component->object().set_active(on);
-}
-
-// A button gated by a price: interactable with a white label when affordable, else closed and black.
-void gate(lt::Button* button, lt::Text* label, bool open);
 // A label is written only while it is shown.
 void write_label(lt::Text* label, const std::string& text);
-void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
 // Lowers a stored tier count by a merge's three, never below 0 (the road may hold vehicles the
 // store never counted).
 void take_three(lt::Store& store, std::string_view key);
-void play_purchase_sound();
 // The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap").
 void show_income_label(float amount, const char* suffix);
-void charge(int amount);
-bool first_touch_began(lt::World& world);
 
 // The price labels of the bottom bar; the next-map label's text is the manager's own.
 struct PriceLabels {

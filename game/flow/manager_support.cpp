@@ -1,8 +1,7 @@
-// The ride park's shared helpers.
-#include "game/ridepark/park_support.h"
+// The managers' shared helpers.
+#include "game/flow/manager_support.h"
 
 #include <cmath>
-#include <string>
 
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -10,12 +9,25 @@
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
 
-namespace game::park {
+namespace game {
 
 namespace {
-const lt::Color kOpen{1.0f, 1.0f, 1.0f, 1.0f};
+const lt::Color kAffordable{1.0f, 1.0f, 1.0f, 1.0f};
 const lt::Color kClosed{0.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
+
+std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag) {
+    std::vector<lt::Object*> found = world.find_with_tag(tag);
+    std::erase_if(found, [](const lt::Object* o) { return o->destroy_pending(); });
+    return found;
+}
+
+std::size_t count_live_with_tag(lt::World& world, std::string_view tag) {
+    std::size_t n = 0;
+    for (const lt::Object* o : world.find_with_tag(tag))
+        if (!o->destroy_pending()) ++n;
+    return n;
+}
 
 bool interval_elapsed(float& elapsed, float interval, float dt) {
     if (!(interval > 0.0f)) return false;
@@ -25,22 +37,9 @@ bool interval_elapsed(float& elapsed, float interval, float dt) {
     return true;
 }
 
-std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag) {
-    std::vector<lt::Object*> found = world.find_with_tag(tag);
-    std::erase_if(found, [](const lt::Object* o) { return o->destroy_pending(); });
-    return found;
-}
-
-void show(lt::Object* object, bool on) {
-    if (object) object->set_active(on);
-}
-void show(lt::Component* component, bool on) {
-    if (component) component->object().set_active(on);
-}
-
 void gate(lt::Button* button, lt::Text* label, bool open) {
     if (button) button->interactable = open;
-    if (label) label->color = open ? kOpen : kClosed;
+    if (label) label->color = open ? kAffordable : kClosed;
 }
 
 void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount) {
@@ -55,4 +54,9 @@ void charge(int amount) {
     if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->decreaseMoney(amount);
 }
 
-}  // namespace game::park
+bool first_touch_began(lt::World& world) {
+    const auto& touches = world.input().touches();
+    return !touches.empty() && touches.front().phase == lt::TouchPhase::began;
+}
+
+}  // namespace game

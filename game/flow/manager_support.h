@@ -1,0 +1,54 @@
+// Helpers the fleet and ride park managers share: finding the units on the road, stepping interval
+// timers, showing and gating the buttons of a menu, and charging through the wallet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/lt.h"
+
+namespace lt {
+class Button;
+class Text;
+}  // namespace lt
+
+namespace game {
+
+// The active objects with the tag, in creation order, leaving out those destroyed this frame: the
+// engine keeps them until the frame ends, but a unit merged away is no longer on the road.
+std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag);
+std::size_t count_live_with_tag(lt::World& world, std::string_view tag);
+
+// The game's interval timer: adds the frame time and, once the interval is reached, keeps the
+// remainder and says so (at most once per call). A non-positive interval never fires: a remainder
+// by zero is undefined and would leave the timer NaN for good.
+bool interval_elapsed(float& elapsed, float interval, float dt);
+
+template <class T>
+T* element(const std::vector<lt::Ref<T>>& list, std::size_t i) {
+    return i < list.size() ? list[i].get() : nullptr;
+}
+inline lt::Object* element(const std::vector<lt::ObjectRef>& list, std::size_t i) {
+    return i < list.size() ? list[i].get() : nullptr;
+}
+
+inline void show(lt::Object* object, bool on) {
+    if (object) object->set_active(on);
+}
+inline void show(lt::Component* component, bool on) {
+    if (component) component->object().set_active(on);
+}
+
+// A button gated by a price: interactable with a white label when affordable, else closed and black.
+void gate(lt::Button* button, lt::Text* label, bool open);
+// Reads, adds, writes back; saturates instead of wrapping.
+void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
+// The purchase sound (audio6 at 0.05) and a charge through the wallet; both skipped without them.
+void play_purchase_sound();
+void charge(int amount);
+// A finger came down this frame (the first touch is in its began phase).
+bool first_touch_began(lt::World& world);
+
+}  // namespace game
