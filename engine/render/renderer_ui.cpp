@@ -189,7 +189,7 @@ void Renderer::draw_notice(const std::string& text, const Frame& frame) {
         block = layout_text(*font_, text, size, TextAlign::center);
     }
     const vec2 half{0.5f * block.size.x + 0.9f * size, 0.5f * block.size.y + 0.45f * size};
-    const vec2 centre{0.5f * frame.screen.x, 190.0f * unit + half.y};
+    const vec2 centre{0.5f * frame.screen.x, 205.0f * unit + half.y};
 
     quads_.begin(QuadKind::rounded);
     const vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
