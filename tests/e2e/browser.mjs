@@ -88,6 +88,15 @@ export function hide(page) {
   });
 }
 
+// Shows the page again after hide().
+export function show(page) {
+  return page.evaluate(() => {
+    delete document.hidden;
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+}
+
 // Taps the centre of a UI object of the active scene once it is shown, as a finger would.
 export async function tapUi(page, objectPath) {
   await page.waitForFunction((p) => window.laptown.uiCentre(p).active === true, objectPath);

@@ -1,10 +1,10 @@
 // The progress store in the browser: two tabs on one origin (one plays, the other offers to take
-// over, the one that stopped never writes again), saves that fail (a notice on the game until one
-// goes through), and stored values that cannot be read (each costs only its key; the newest
-// set-aside copy alone is kept).
+// over; the one that stopped, or that did not answer and lost the game, never writes again), saves
+// that fail (a notice on the game until one goes through), and stored values that cannot be read
+// (each costs only its key; the newest set-aside copy alone is kept).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, firstFrame, game, ints, tapUi, hide } from './browser.mjs';
+import { start, firstFrame, game, ints, tapUi, hide, show } from './browser.mjs';
 
 let web;
 before(async () => { web = await start(); });
@@ -48,13 +48,32 @@ test('a second tab offers to take over instead of playing, and the tab it took o
   assert.equal(taken.Money, left.Money, 'the money the first tab left');
   await second.waitForFunction(() => JSON.parse(localStorage.getItem('laptown.progress')).ints.TimesLaunched === 2);
   // Whatever the stopped tab still does (here: it is hidden, which used to save it) writes nothing.
-  await first.evaluate(() => {
-    delete document.hidden;
-    delete document.visibilityState;
-    document.dispatchEvent(new Event('visibilitychange'));
-  });
+  await show(first);
   await hide(first);
   assert.equal((await game.stored(second)).ints.TimesLaunched, 2, 'the stopped tab wrote nothing over the playing one');
+  assert.deepEqual(first.errors, []);
+  assert.deepEqual(second.errors, []);
+  await first.context().close();
+});
+
+test('a playing tab that does not answer (frozen in the background) has the game taken from it, and writes nothing after', async () => {
+  const first = await web.page();
+  // This tab never hears the other's request, as a frozen one would not.
+  await first.addInitScript(() => { delete window.BroadcastChannel; });
+  await first.goto(web.url);
+  await firstFrame(first);
+  await first.waitForFunction(() => JSON.parse(localStorage.getItem('laptown.progress') || '{}').ints?.TimesLaunched === 1);
+  const second = await web.page({}, first.context());
+  await second.goto(web.url);
+  await panelShown(second);
+  await hide(first);
+  await second.click('#elsewhere-play');
+  await firstFrame(second);
+  await panelShown(first);
+  await second.waitForFunction(() => JSON.parse(localStorage.getItem('laptown.progress')).ints.TimesLaunched === 2);
+  await show(first);
+  await hide(first);
+  assert.equal((await game.stored(second)).ints.TimesLaunched, 2, 'the tab the game was taken from wrote nothing');
   assert.deepEqual(first.errors, []);
   assert.deepEqual(second.errors, []);
   await first.context().close();
