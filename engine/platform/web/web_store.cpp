@@ -238,6 +238,7 @@ WebStore WebStore::open(TextStorage& storage, Store& into, Log& log) {
     if (read == TextStorage::Read::refused) {
         log.warn(std::string("store: the browser refuses localStorage: progress is kept in memory only and is lost "
                              "when the page closes"));
+        s.failing_ = true;  // the player is told for as long as the page plays
         return s;
     }
     s.available_ = true;

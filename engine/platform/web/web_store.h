@@ -73,7 +73,8 @@ public:
     void tick(double now_seconds);
 
     bool available() const { return available_; }
-    // From a failed write until one goes through: the page shows kNotSavingNotice meanwhile.
+    // From a failed write until one goes through, and for good when the browser refuses storage:
+    // the page shows kNotSavingNotice meanwhile.
     bool failing() const { return failing_; }
     // Another tab took the storage over: nothing more is written from this one.
     bool handed_over() const { return handed_over_; }

@@ -22,6 +22,7 @@ using Rows = std::vector<std::pair<std::string, StoreValue>>;
 class FakeStorage final : public TextStorage {
 public:
     Read get(const std::string& key, std::string& text) override {
+        if (refused) return Read::refused;
         auto it = items.find(key);
         if (it == items.end()) return Read::missing;
         text = it->second;
@@ -43,7 +44,7 @@ public:
     double now_ms() override { return clock_ms += 1000.0; }
 
     std::map<std::string, std::string> items;
-    bool full = false, elsewhere = false;
+    bool full = false, elsewhere = false, refused = false;
     int writes = 0;
     double clock_ms = 1.7e12;
 };
@@ -249,6 +250,20 @@ TEST_F(WebStoreOpen, FailedWritesAreRetriedUntilOneGoesThrough) {
     Store back;
     WebStore::open(storage_, back, log_);
     EXPECT_EQ(back.sorted(), store_.sorted()) << "nothing is lost";
+}
+
+// Private modes and blocked sites refuse storage outright: play goes on from memory, and the
+// player is told that nothing is saved for as long as it does.
+TEST_F(WebStoreOpen, StorageTheBrowserRefusesIsShownAsNotSaving) {
+    storage_.refused = true;
+    WebStore s = WebStore::open(storage_, store_, log_);
+    EXPECT_FALSE(s.available());
+    EXPECT_TRUE(s.failing());
+    store_.set_int("Money", 5);
+    s.tick(1.0);
+    EXPECT_TRUE(s.failing());
+    EXPECT_EQ(store_.get_int("Money"), 5);
+    EXPECT_TRUE(logged(log_, {"refuses localStorage"}));
 }
 
 // Another tab plays now: this one stops writing for good, and does not call that a failure.
