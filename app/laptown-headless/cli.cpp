@@ -64,8 +64,15 @@ Usage: laptown-headless [flags]
 Output: only what was asked for goes to stdout (watch lines while running, then the store dump,
 then the scene dump); messages and log lines go to stderr.
 
-Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from;
-5 the screenshot could not be drawn or written.
+The store: one copy of the game at a time plays on a store file (a lock beside it,
+PATH.lock); a second copy on the same file says so on stderr and exits with status 4, so
+give it another --store. While the store cannot be written the picture shows "Progress is
+not being saved", stderr says so once, and the write is retried every second.
+
+Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from
+(the store is in use by another copy, cannot be opened, or the last changes could not be
+written: the dumps and the screenshot asked for still come); 5 the screenshot could not be
+drawn or written.
 )";
 
 struct Options {
@@ -328,6 +335,18 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // About once a second of simulated time, at every scene change and at the end.
     std::optional<StoreFlusher> flusher;
     if (backend) flusher.emplace(*backend, store);
+    // While writes fail the picture says so, stderr says so once, and every second retries.
+    bool failing = false;
+    auto after_flush = [&] {
+        if (!flusher || flusher->failing() == failing) return;
+        failing = flusher->failing();
+        world.set_notice(failing ? kNotSavingNotice : "");
+        if (failing)
+            err << "laptown-headless: store: progress is not being saved to " << store_path << " ("
+                << backend->last_failure() << "); retrying every second\n";
+        else
+            err << "laptown-headless: store: saving to " << store_path << " works again\n";
+    };
 
     const long long frames =
         o.frames ? *o.frames : static_cast<long long>(std::ceil(o.seconds / static_cast<double>(o.dt) - 1e-6));
@@ -363,12 +382,14 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
         } else if (flusher) {
             flusher->tick(world.time().now);
         }
+        after_flush();
     }
     // A failed write is retried while the run goes on; one that still fails at the end loses data.
-    if (flusher && !flusher->flush_now()) {
-        err << "laptown-headless: store: the last changes could not be written to " << store_path
-            << " (see the log for the reason)\n";
-        return kExitStore;
+    // What was asked for is still printed and drawn: it is what the run did.
+    const bool saved = !flusher || flusher->flush_now();
+    if (!saved) {
+        err << "laptown-headless: store: the last changes could not be written to " << store_path << " ("
+            << backend->last_failure() << ")\n";
     }
     if (o.dump_store) out << dump_store(store).dump() << "\n";
     if (o.dump_scene) out << dump_scene(world).dump() << "\n";
@@ -379,9 +400,10 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
         std::string why;
         if (!write_png(*picture, o.screenshot, &why)) {
             err << "laptown-headless: --screenshot: " << why << "\n";
-            return kExitScreenshot;
+            return saved ? kExitScreenshot : kExitStore;
         }
     }
+    if (!saved) return kExitStore;
     return kExitOk;
 }
 

@@ -56,7 +56,13 @@ Keys: F11 fullscreen on and off, F12 screenshot. The mouse acts as a finger; a t
 fingers work too. The game pauses while the window is minimised and writes the store when it
 loses focus and on quit.
 
-Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error; 5 no window could be opened.
+One copy of the game at a time plays on a store file (a lock beside it, PATH.lock): a second
+copy on the same file says so and exits with status 4; give it another --store. While the
+store cannot be written the window shows "Progress is not being saved" and the write is
+retried every second.
+
+Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error (in use by another
+copy, cannot be opened, or the last changes could not be written); 5 no window could be opened.
 )";
 
 namespace {
@@ -311,7 +317,10 @@ bool DesktopGame::frame() {
         quit_ = true;
         return false;
     }
-    if ((ev.focus_lost || ev.minimised) && p.flusher) p.flusher->flush_now();  // a failure is retried later
+    if ((ev.focus_lost || ev.minimised) && p.flusher) {
+        p.flusher->flush_now();  // a failure is retried later
+        show_saving();
+    }
     if (ev.toggle_fullscreen) p.window->set_fullscreen(!p.window->fullscreen());
     if (p.window->minimised()) {
         // Paused: no steps, no drawing; the time spent away is not played when it comes back.
@@ -375,14 +384,28 @@ bool DesktopGame::frame() {
         } else {
             p.flusher->tick(real);
         }
+        show_saving();
     }
     return true;
+}
+
+void DesktopGame::show_saving() {
+    Parts& p = *p_;
+    if (!p.flusher || p.flusher->failing() == saving_failed_) return;
+    saving_failed_ = p.flusher->failing();
+    p.world->set_notice(saving_failed_ ? kNotSavingNotice : "");
+    if (saving_failed_)
+        *err_ << "laptown: store: progress is not being saved to " << p.backend->path() << " ("
+              << p.backend->last_failure() << "); retrying every second\n";
+    else
+        *err_ << "laptown: store: saving to " << p.backend->path() << " works again\n";
 }
 
 int DesktopGame::finish() {
     Parts& p = *p_;
     if (p.flusher && !p.flusher->flush_now()) {
-        *err_ << "laptown: store: the last changes could not be written (see the log for the reason)\n";
+        *err_ << "laptown: store: the last changes could not be written to " << p.backend->path() << " ("
+              << p.backend->last_failure() << ")\n";
         return kDesktopStore;
     }
     return kDesktopOk;

@@ -64,6 +64,8 @@ private:
     struct Parts;
     DesktopGame();
     void take_screenshot();
+    // Shows or clears the not-saving notice after a write, when the store's state changed.
+    void show_saving();
 
     std::unique_ptr<Parts> p_;
     DesktopOptions options_;
@@ -75,6 +77,7 @@ private:
     double window_ms_ = 0.0, renderer_ms_ = 0.0, world_ms_ = 0.0;  // start-up steps done, from start()
     std::chrono::steady_clock::time_point started_, last_frame_;
     bool quit_ = false;
+    bool saving_failed_ = false;
 };
 
 // The whole program: flags, start, loop, finish.

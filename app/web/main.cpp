@@ -1,5 +1,6 @@
 // The web front end: the page's canvas, the store in localStorage, sound after the first tap, and
-// the loop the browser calls once per animation frame.
+// the loop the browser calls once per animation frame. The page (page.js) starts it only in the tab
+// that holds the browser's lock on the progress, and stops it when another tab takes over.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -40,6 +41,17 @@ EM_JS(void, lt_web_page_fatal, (const char* text), {
 });
 EM_JS(void, lt_web_page_done, (), {
     if (window.laptownPage) window.laptownPage.done();
+});
+// Whether this tab still plays: the page may have handed the game to another tab while it loaded.
+EM_JS(int, lt_web_page_may_play, (), {
+    return !window.laptownPage || window.laptownPage.mayWrite() ? 1 : 0;
+});
+EM_JS(void, lt_web_page_started, (), {
+    if (window.laptownPage) window.laptownPage.started();
+});
+// This tab's writes were refused as another tab's: the page stops it and says so.
+EM_JS(void, lt_web_page_taken_over, (), {
+    if (window.laptownPage) window.laptownPage.takenOver();
 });
 EM_JS(void, lt_web_console, (int level, const char* text), {
     var line = UTF8ToString(text);
@@ -106,6 +118,7 @@ public:
     void draw(World& world) override {
         if (inner_) inner_->draw(world);
     }
+    const Renderer* renderer() const { return renderer_.get(); }
 
 private:
     std::unique_ptr<Renderer> renderer_;
@@ -126,6 +139,7 @@ struct WebGame {
     double last_frame_ms = 0.0;
     bool sound_started = false;
     bool stopped = false;
+    bool handed_over = false;  // another tab plays: nothing more runs or is written here
     std::deque<double> intervals_ms, work_ms;  // the last frames, for the page's figures
     std::string text;                          // the last string handed to the page
 };
@@ -152,6 +166,29 @@ void rebuild_renderer(WebGame& g) {
         g.world->log().info("laptown: WebGL context restored, renderer rebuilt");
     }
     g.draw->replace(std::move(renderer));
+}
+
+// Stops the game for good in this tab, saving first when asked (another tab is about to read it).
+void stop_for_other_tab(WebGame& g, bool save) {
+    if (g.handed_over) return;
+    g.handed_over = true;
+    if (save && g.backend) g.backend->flush();
+    g.backend.reset();
+    if (!g.stopped) {
+        g.stopped = true;
+        emscripten_cancel_main_loop();
+    }
+}
+
+// After each write: the notice while saving fails; the page told when another tab has taken over.
+void after_flush(WebGame& g) {
+    if (!g.backend) return;
+    if (g.backend->handed_over()) {
+        stop_for_other_tab(g, false);
+        lt_web_page_taken_over();
+        return;
+    }
+    g.world->set_notice(g.backend->failing() ? kNotSavingNotice : "");
 }
 
 void frame(void*) {
@@ -193,8 +230,9 @@ void frame(void*) {
         } else {
             g.backend->tick(end / 1000.0);
         }
+        after_flush(g);
     }
-    if (g.options.frames && g.frames >= *g.options.frames) {
+    if (g.options.frames && g.frames >= *g.options.frames && !g.stopped) {
         g.stopped = true;
         if (g.backend) g.backend->flush();
         emscripten_cancel_main_loop();
@@ -209,7 +247,11 @@ int start(int argc, char** argv) {
         lt_web_console(static_cast<int>(level), std::string(line).c_str());
     });
     g->options = parse_options(argc, argv, g->startup);
-    g->backend = WebStore::open(g->store, g->startup);
+    if (!lt_web_page_may_play()) {  // handed over while loading: the other tab plays
+        g->handed_over = true;
+        return 0;
+    }
+    g->backend = WebStore::open(browser_storage(), g->store, g->startup);
     if (g->options.fresh) g->store.delete_all();
 
     lt_web_page_status("Starting the graphics");
@@ -264,9 +306,13 @@ int start(int argc, char** argv) {
     // the page goes to the background, which may be the last thing it does.
     g->canvas->set_first_gesture_handler([g] { start_sound(*g); });
     g->canvas->set_visibility_handler([g](bool hidden) {
-        if (hidden && g->backend) g->backend->flush();
+        if (hidden && g->backend) {
+            g->backend->flush();
+            after_flush(*g);
+        }
     });
     emscripten_set_main_loop_arg(&frame, nullptr, 0, false);
+    lt_web_page_started();
     return 0;
 }
 
@@ -291,6 +337,21 @@ EMSCRIPTEN_KEEPALIVE int lt_web_scene() {
 }
 
 EMSCRIPTEN_KEEPALIVE double lt_web_frames() { return lt::g_game ? static_cast<double>(lt::g_game->frames) : 0.0; }
+
+// The page hands the game to another tab: stop for good, saving first when `save` (the other tab
+// reads the store once this returns).
+EMSCRIPTEN_KEEPALIVE void lt_web_hand_over(int save) {
+    if (lt::g_game) lt::stop_for_other_tab(*lt::g_game, save != 0);
+}
+
+// The notice over the game: {"text": "...", "drawn": true when the last frame drew it}.
+EMSCRIPTEN_KEEPALIVE const char* lt_web_notice() {
+    using namespace lt;
+    if (!g_game || !g_game->world) return "{\"text\": \"\", \"drawn\": false}";
+    const Renderer* r = g_game->draw ? g_game->draw->renderer() : nullptr;
+    nlohmann::json out = {{"text", g_game->world->notice()}, {"drawn", r != nullptr && r->stats().notice}};
+    return hand_over(out.dump());
+}
 
 // The centre of a UI object on the page, in CSS pixels: {"x": .., "y": .., "active": ..}, or {} when
 // the active scene has no object at that path or it is not under a canvas.

@@ -1,5 +1,6 @@
-// Starts laptown on the page: checks for WebGL2, loads the game code and its data with a progress
-// bar, passes the page's query as flags, and gives tests and tools a few read-outs (window.laptown).
+// Starts laptown on the page: checks for WebGL2, makes sure only one tab plays, loads the game code
+// and its data with a progress bar, passes the page's query as flags, and gives tests and tools a
+// few read-outs (window.laptown).
 'use strict';
 (function () {
   const loading = document.getElementById('loading');
@@ -26,7 +27,101 @@
     frames: () => call('lt_web_frames', 'number'),
     uiCentre: (path) => JSON.parse(call('lt_web_ui_centre', 'string', [path])),
     frameStats: () => JSON.parse(call('lt_web_frame_stats', 'string')),
+    notice: () => JSON.parse(call('lt_web_notice', 'string')),
+    playing: () => playing,
   };
+
+  // One tab plays. It holds the browser's lock on the progress for as long as it plays; another tab
+  // shows a panel instead of the game, with a button that takes the game over: the playing tab is
+  // asked (on a BroadcastChannel) to save, stop and let go, and one that does not answer in time
+  // (frozen in the background) has the lock taken from it. Each write also checks the owner mark
+  // in localStorage first, so a tab that lost the game never writes over the one that plays, and
+  // browsers without Web Locks still let the newest tab play and stop the older one.
+  const kLockName = 'laptown.progress';
+  const kOwnerKey = 'laptown.progress.owner';
+  const kTakeOverKey = 'laptown.takeOver';  // sessionStorage: a reload that takes over at once
+  const kAnswerMs = 3000;
+  const token = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('laptown') : null;
+  const elsewhere = document.getElementById('elsewhere');
+  const elsewhereText = document.getElementById('elsewhere-text');
+  const playHere = document.getElementById('elsewhere-play');
+  let playing = false;    // this tab owns the progress
+  let loaded = false;     // this page has started loading the game code
+  let started = false;    // the game runs (or ran) in this page
+  let letGo = null;       // releases the held lock
+
+  function ownerMark() {
+    try { return localStorage.getItem(kOwnerKey); } catch (e) { return null; }
+  }
+  function showElsewhere(text) {
+    loading.hidden = true;
+    elsewhereText.textContent = text;
+    playHere.disabled = false;
+    elsewhere.hidden = false;
+  }
+  function play() {
+    playing = true;
+    try { localStorage.setItem(kOwnerKey, token); } catch (e) { /* storage refused: the game says so */ }
+    elsewhere.hidden = true;
+    if (!loaded) {
+      loaded = true;
+      loadGame();
+    }
+  }
+  // Stops this tab's game: saving first when another tab asked for it (it reads the store next),
+  // not when the game was taken from this tab (the other one plays already). `gameStopped`: the
+  // game found out itself and has stopped already.
+  function stop(save, gameStopped) {
+    if (!playing) return;
+    if (!save) playing = false;
+    if (started && !gameStopped) window.Module.ccall('lt_web_hand_over', null, ['number'], [save ? 1 : 0]);
+    playing = false;
+    showElsewhere('laptown is now open in another tab, so it stopped here');
+    if (letGo) {
+      letGo();
+      letGo = null;
+    }
+  }
+  // The lock request's callback: holds the lock until stop() lets it go.
+  function hold(lock) {
+    if (!lock) return null;
+    play();
+    return new Promise((resolve) => { letGo = resolve; });
+  }
+  // A held lock's request ends in an error when another tab took the lock.
+  function heldEnded() {
+    if (playing) stop(false);
+  }
+  function takeOver() {
+    playHere.disabled = true;
+    if (loaded) {
+      // This page's game has stopped for good: a fresh page takes over at once.
+      try { sessionStorage.setItem(kTakeOverKey, '1'); } catch (e) { /* it asks again */ }
+      location.reload();
+      return;
+    }
+    if (!navigator.locks) {
+      play();
+      return;
+    }
+    const waiting = new AbortController();
+    const timer = setTimeout(() => waiting.abort(), kAnswerMs);
+    navigator.locks.request(kLockName, { signal: waiting.signal }, (lock) => {
+      clearTimeout(timer);
+      return hold(lock);
+    }).catch((e) => {
+      if (playing) { heldEnded(); return; }
+      if (e.name !== 'AbortError') return;
+      navigator.locks.request(kLockName, { steal: true }, hold).catch(heldEnded);
+    });
+    if (channel) channel.postMessage({ type: 'take-over' });
+  }
+  playHere.addEventListener('click', takeOver);
+  if (channel) channel.onmessage = (e) => { if (e.data && e.data.type === 'take-over') stop(true); };
+  window.addEventListener('storage', (e) => {
+    if (e.key === kOwnerKey && e.newValue !== null && e.newValue !== token) stop(false);
+  });
 
   window.laptownPage = {
     status(text) { what.textContent = text; },
@@ -36,6 +131,13 @@
     },
     fatal,
     done() { window.laptown.done = true; },
+    started() { started = true; },
+    mayWrite() {
+      if (!playing) return false;
+      const mark = ownerMark();
+      return mark === null || mark === token;
+    },
+    takenOver() { stop(false, true); },
   };
 
   if (typeof WebGL2RenderingContext === 'undefined') {
@@ -112,9 +214,27 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  const script = document.createElement('script');
-  script.src = 'laptown.js';
-  script.async = true;
-  script.onerror = () => fatal('The game code did not load. Check the connection and reload the page.');
-  document.body.appendChild(script);
+  function loadGame() {
+    const script = document.createElement('script');
+    script.src = 'laptown.js';
+    script.async = true;
+    script.onerror = () => fatal('The game code did not load. Check the connection and reload the page.');
+    document.body.appendChild(script);
+  }
+
+  let takeOverNow = false;
+  try {
+    takeOverNow = sessionStorage.getItem(kTakeOverKey) !== null;
+    sessionStorage.removeItem(kTakeOverKey);
+  } catch (e) { /* no session storage: ask */ }
+  if (takeOverNow) {
+    takeOver();
+  } else if (navigator.locks) {
+    navigator.locks.request(kLockName, { ifAvailable: true }, (lock) => {
+      if (!lock) showElsewhere('laptown is open in another tab');
+      return hold(lock);
+    }).catch(heldEnded);
+  } else {
+    play();
+  }
 })();

@@ -65,6 +65,12 @@ public:
     // One frame, in the order written out in engine/run/frame.cpp.
     void step(float dt);
 
+    // A short line the platform shows over the game, above every canvas, until it is set empty
+    // (for instance kNotSavingNotice while the store cannot be written). Front ends set it; it is
+    // drawn, never played: no scene object, nothing a component reads.
+    void set_notice(std::string text) { notice_ = std::move(text); }
+    const std::string& notice() const { return notice_; }
+
     void add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
     template <class S>
     S* system() const {
@@ -195,6 +201,7 @@ private:
     std::unique_ptr<Scene> active_scene_;
     std::uint32_t scene_ids_ = 0;
     std::vector<std::unique_ptr<System>> systems_;
+    std::string notice_;
 
     std::vector<ObjectSlot> objects_;
     std::vector<std::uint32_t> free_objects_;

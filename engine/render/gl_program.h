@@ -37,6 +37,7 @@ struct RenderStats {
     int instances = 0;   // meshes drawn (each instance of an instanced draw counts)
     int triangles = 0;
     int quads = 0;       // text, UI and particle quads
+    bool notice = false; // the world's notice line was drawn over everything
 };
 
 }  // namespace lt

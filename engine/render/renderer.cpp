@@ -300,6 +300,7 @@ void Renderer::render(World& world, glm::ivec2 size) {
     draw_particles(world, f);
     gl.glDisable(GL_DEPTH_TEST);
     draw_ui(world, f);
+    draw_notice(world.notice(), f);
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
     gl.glBindVertexArray(0);

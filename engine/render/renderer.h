@@ -3,7 +3,7 @@
 // A frame, in order: clear to the camera's background; opaque meshes, instanced per mesh shape (one
 // draw call per shape, however many objects use it); ribbons along paths; soft blob shadows; world
 // text (Text3D); world-space canvases; particles; then the screen-space canvases on top, by their
-// sort order.
+// sort order; last the world's notice line (World::notice), if any, in a dark pill at the top.
 //
 // UI images have no picture files to show, so an Image's sprite name picks a drawn shape: an empty
 // name is a plain rectangle, "circle" and "pill" round the shorter sides fully (a circle in a
@@ -134,6 +134,7 @@ private:
     void draw_world_canvases(World& world, const Frame& frame);
     void draw_particles(World& world, const Frame& frame);
     void draw_ui(World& world, const Frame& frame);  // screen canvases
+    void draw_notice(const std::string& text, const Frame& frame);
     // Adds a canvas's images and labels to the quad batch, in screen pixels or in the world.
     void draw_canvas(Canvas& root, const Frame& frame);
 

@@ -173,6 +173,41 @@ void Renderer::draw_ui(World& world, const Frame& frame) {
     quads_.flush(pixels, atlas_, stats_, true);
 }
 
+void Renderer::draw_notice(const std::string& text, const Frame& frame) {
+    if (text.empty()) return;
+    // Sized as the bottom bar's labels are on the 1080 x 1920 reference screen, smaller when the
+    // line would not fit the width; near the top, under the top bar (the money stays in sight),
+    // clear of the thumbs.
+    const float unit = std::min(frame.screen.x / 1080.0f, frame.screen.y / 1920.0f);
+    float size = 42.0f * unit;
+    TextBlock block = layout_text(*font_, text, size, TextAlign::center);
+    const float room = 0.9f * frame.screen.x;
+    // The pill reaches 0.9 and 0.45 of the text size past the text, across and up.
+    const float wide = block.size.x + 1.8f * size;
+    if (wide > room && block.size.x > 0.0f) {
+        size *= room / wide;
+        block = layout_text(*font_, text, size, TextAlign::center);
+    }
+    const vec2 half{0.5f * block.size.x + 0.9f * size, 0.5f * block.size.y + 0.45f * size};
+    const vec2 centre{0.5f * frame.screen.x, 205.0f * unit + half.y};
+
+    quads_.begin(QuadKind::rounded);
+    const vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    QuadVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = vec3(centre + corners[i] * half, 0.0f);
+        v[i].color = vec4(0.11f, 0.12f, 0.17f, 0.9f);
+        v[i].shape = vec4(corners[i] * half, half);
+        v[i].radius = half.y;
+    }
+    quads_.add(v);
+    const vec2 top_left = centre - 0.5f * block.size;
+    add_text_block(quads_, block, vec4(1.0f, 0.86f, 0.45f, 1.0f), [&](vec2 p) { return vec3(top_left + p, 0.0f); });
+    const mat4 pixels = glm::ortho(0.0f, frame.screen.x, frame.screen.y, 0.0f, -1.0f, 1.0f);
+    quads_.flush(pixels, atlas_, stats_, false);
+    stats_.notice = true;
+}
+
 void Renderer::draw_world_text(World& world, const Frame& frame) {
     for (Text3D* t : drawn_components<Text3D>(world)) {
         if (!t->enabled() || t->text.empty() || t->font_size <= 0.0f || t->color.a <= 0.0f) continue;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/store/store_lock.h"
+
 namespace lt {
 namespace {
 
@@ -30,6 +32,12 @@ constexpr int kOpenBusyTimeoutMs = 2000;
 constexpr const char* kSiblingSuffixes[] = {"-wal", "-shm", "-journal"};
 
 using Rows = std::vector<std::pair<std::string, StoreValue>>;
+
+// A row left out at open: where it is, and what it is in words ("'Money': ...").
+struct DroppedRow {
+    std::int64_t rowid;
+    std::string what;
+};
 
 // Closes a connection on every early return of the open sequence.
 class Connection {
@@ -172,39 +180,85 @@ std::int32_t bits_from_float(float f) {
     return bits;
 }
 
-// Reads every row before anything goes into the Store, so a bad row late in the table leaves the
-// Store as it was.
-Attempt read_rows(sqlite3* db, Rows& rows) {
-    Statement stmt(db, "SELECT key, type, ival, fval FROM kv");
+// What a column holds, for messages about a row that cannot be read.
+std::string describe_column(sqlite3_stmt* s, int col) {
+    switch (sqlite3_column_type(s, col)) {
+        case SQLITE_NULL: return "no value";
+        case SQLITE_INTEGER: return "the integer " + std::to_string(sqlite3_column_int64(s, col));
+        case SQLITE_FLOAT: {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(s, col));
+            return std::string("the float ") + text;
+        }
+        case SQLITE_TEXT: {
+            constexpr std::size_t kShown = 40;
+            std::string text(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                             static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+            if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+            return "the text '" + text + "'";
+        }
+        default: return "a blob of " + std::to_string(sqlite3_column_bytes(s, col)) + " bytes";
+    }
+}
+
+// Reads every row before anything goes into the Store. A row that cannot be read is left out and
+// listed in `dropped`, so one bad key costs that key and not the rest of the player's progress.
+Attempt read_rows(sqlite3* db, Rows& rows, std::vector<DroppedRow>& dropped) {
+    Statement stmt(db, "SELECT rowid, key, type, ival, fval FROM kv");
     if (stmt.prepare_rc() != SQLITE_OK) return from_error(db, stmt.prepare_rc());
     sqlite3_stmt* s = stmt.get();
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return {Outcome::damaged, "a row has no text key"};
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-        auto bad = [&](const char* what) { return Attempt{Outcome::damaged, "row '" + key + "' " + what}; };
+        const std::int64_t rowid = sqlite3_column_int64(s, 0);
+        if (sqlite3_column_type(s, 1) != SQLITE_TEXT) {
+            const std::string where = " (rowid " + std::to_string(rowid) + ")";
+            dropped.push_back({rowid, sqlite3_column_type(s, 1) == SQLITE_NULL
+                                          ? "a row without a key" + where
+                                          : "a row whose key is " + describe_column(s, 1) + where});
+            continue;
+        }
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+        auto drop = [&](const std::string& why) { dropped.push_back({rowid, "'" + key + "': " + why}); };
 
-        if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return bad("has no integer type");
-        std::int64_t type = sqlite3_column_int64(s, 1);
-        bool has_ival = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
-        std::int64_t ival = sqlite3_column_int64(s, 2);
+        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
+            drop("its type is " + describe_column(s, 2));
+            continue;
+        }
+        const std::int64_t type = sqlite3_column_int64(s, 2);
+        const int ival_type = sqlite3_column_type(s, 3);
+        const std::int64_t ival = sqlite3_column_int64(s, 3);
         if (type == SqliteStore::kRowInteger) {
-            if (!has_ival || !fits_int32(ival)) return bad("has no 32-bit ival");
-            rows.emplace_back(std::move(key), StoreValue::of_int(static_cast<std::int32_t>(ival)));
-        } else if (type == SqliteStore::kRowReal) {
-            if (has_ival) {
-                if (!fits_int32(ival)) return bad("has float bits that are not 32 bits");
-                rows.emplace_back(std::move(key), StoreValue::of_float(float_from_bits(static_cast<std::int32_t>(ival))));
+            if (ival_type != SQLITE_INTEGER) {
+                drop("an integer key holding " + describe_column(s, 3));
+            } else if (!fits_int32(ival)) {
+                drop("the integer " + std::to_string(ival) + " does not fit 32 bits");
             } else {
-                int fval_type = sqlite3_column_type(s, 3);
-                double fval = sqlite3_column_double(s, 3);
-                if (fval_type != SQLITE_FLOAT && fval_type != SQLITE_INTEGER) return bad("has no value");
-                if (std::isfinite(fval) && std::fabs(fval) > FLT_MAX) return bad("holds a value beyond a float");
-                rows.emplace_back(std::move(key), StoreValue::of_float(static_cast<float>(fval)));
+                rows.emplace_back(std::move(key), StoreValue::of_int(static_cast<std::int32_t>(ival)));
+            }
+        } else if (type == SqliteStore::kRowReal) {
+            if (ival_type == SQLITE_INTEGER) {
+                if (!fits_int32(ival)) {
+                    drop("the float bits " + std::to_string(ival) + " do not fit 32 bits");
+                } else {
+                    rows.emplace_back(std::move(key), StoreValue::of_float(float_from_bits(static_cast<std::int32_t>(ival))));
+                }
+            } else if (ival_type != SQLITE_NULL) {
+                drop("float bits that are " + describe_column(s, 3));
+            } else {
+                const int fval_type = sqlite3_column_type(s, 4);
+                const double fval = sqlite3_column_double(s, 4);
+                if (fval_type != SQLITE_FLOAT && fval_type != SQLITE_INTEGER) {
+                    drop("a float key holding " + describe_column(s, 4));
+                } else if (std::isfinite(fval) && std::fabs(fval) > FLT_MAX) {
+                    drop(describe_column(s, 4) + " is beyond a 32-bit float");
+                } else {
+                    rows.emplace_back(std::move(key), StoreValue::of_float(static_cast<float>(fval)));
+                }
             }
         } else {
-            return bad(("has unknown type " + std::to_string(type)).c_str());
+            drop("its type is " + std::to_string(type) + ", neither " + std::to_string(SqliteStore::kRowInteger) +
+                 " (integer) nor " + std::to_string(SqliteStore::kRowReal) + " (float)");
         }
     }
     if (rc != SQLITE_DONE) return from_error(db, rc);
@@ -229,11 +283,12 @@ Attempt check_header(const std::string& path) {
     return {};
 }
 
-// One try at opening `path` as a store. On ok, `conn` is ready for writing and `rows` holds its
-// contents. Checks run before anything writes to the file, so a damaged file is moved aside with
-// the bytes it had.
-Attempt try_open(const std::string& path, Connection& conn, Rows& rows) {
+// One try at opening `path` as a store. On ok, `conn` is ready for writing, `rows` holds its
+// readable contents and `dropped` the rows it could not read. Checks run before anything writes to
+// the file, so a damaged file is moved aside (or copied, for dropped rows) with the bytes it had.
+Attempt try_open(const std::string& path, Connection& conn, Rows& rows, std::vector<DroppedRow>& dropped) {
     rows.clear();
+    dropped.clear();
     if (path != kMemoryPath) {
         if (Attempt a = check_header(path); a.outcome != Outcome::ok) return a;
     }
@@ -260,7 +315,7 @@ Attempt try_open(const std::string& path, Connection& conn, Rows& rows) {
     if (fresh && objects != 0) return {Outcome::damaged, "it holds tables but no store format version"};
     if (!fresh) {
         if (Attempt a = check_table(db); a.outcome != Outcome::ok) return a;
-        if (Attempt a = read_rows(db, rows); a.outcome != Outcome::ok) return a;
+        if (Attempt a = read_rows(db, rows, dropped); a.outcome != Outcome::ok) return a;
     }
 
     // From here on the file is ours: failures are the disk's, not the file's.
@@ -332,13 +387,18 @@ bool name_taken(const std::string& name) {
     return false;
 }
 
+// A name for a copy set aside that no file (nor any of its journal siblings) has yet.
+std::string free_aside_name(const std::string& path) {
+    const std::string base = path + ".damaged-" + local_stamp();
+    std::string aside = base;
+    for (int n = 2; name_taken(aside); ++n) aside = base + "-" + std::to_string(n);
+    return aside;
+}
+
 // Moves the file and its journal siblings under one new name. A sibling left behind would be
 // replayed into the fresh store, so failing to move one fails the whole open.
 bool move_aside(const std::string& path, std::string& aside, std::string& error) {
-    std::string base = path + ".damaged-" + local_stamp();
-    aside = base;
-    for (int n = 2; name_taken(aside); ++n) aside = base + "-" + std::to_string(n);
-
+    aside = free_aside_name(path);
     std::error_code ec;
     fs::rename(path, aside, ec);
     if (ec) {
@@ -357,6 +417,95 @@ bool move_aside(const std::string& path, std::string& aside, std::string& error)
     return true;
 }
 
+// Copies the file as found, with the -wal holding its latest commits, under a new name; the -shm
+// is only an index SQLite rebuilds. A half-made copy is removed again.
+bool copy_aside(const std::string& path, std::string& aside, std::string& error) {
+    aside = free_aside_name(path);
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal"}) {
+        const std::string from = path + suffix;
+        if (*suffix != '\0' && !fs::exists(fs::symlink_status(from, ec))) continue;
+        fs::copy_file(from, aside + suffix, ec);
+        if (ec) {
+            error = "cannot copy '" + from + "' to '" + aside + suffix + "': " + ec.message();
+            fs::remove(aside, ec);
+            fs::remove(aside + "-wal", ec);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps only the newest copy set aside: each damaged start would otherwise leave one more file
+// beside the store for good. Only names this store gives its copies are touched.
+void remove_older_copies(const std::string& path, const std::string& newest, Log& log) {
+    const fs::path file(path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + ".damaged-";
+    const std::string keep = fs::path(newest).filename().string();
+    std::error_code ec;
+    std::vector<fs::path> old;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string base = name;
+        for (const char* suffix : kSiblingSuffixes) {
+            const std::size_t n = std::strlen(suffix);
+            if (base.size() > n && base.compare(base.size() - n, n, suffix) == 0) base.resize(base.size() - n);
+        }
+        if (base != keep) old.push_back(it->path());
+    }
+    for (const fs::path& p : old) {
+        fs::remove(p, ec);
+        if (ec) log.warn("cannot remove the older copy '" + p.string() + "' of the store '" + path + "': " + ec.message());
+    }
+}
+
+// Removes the rows that could not be read, in one transaction: they are in the copy set aside.
+Attempt delete_rows(sqlite3* db, const std::vector<DroppedRow>& dropped) {
+    if (Attempt a = run(db, "BEGIN IMMEDIATE"); a.outcome != Outcome::ok) return a;
+    Statement stmt(db, "DELETE FROM kv WHERE rowid = ?1");
+    if (stmt.prepare_rc() != SQLITE_OK) {
+        run(db, "ROLLBACK");
+        return {Outcome::failed, sqlite_reason(db, stmt.prepare_rc())};
+    }
+    for (const DroppedRow& row : dropped) {
+        sqlite3_bind_int64(stmt.get(), 1, row.rowid);
+        const int rc = sqlite3_step(stmt.get());
+        sqlite3_reset(stmt.get());
+        if (rc != SQLITE_DONE) {
+            run(db, "ROLLBACK");
+            return {Outcome::failed, sqlite_reason(db, rc)};
+        }
+    }
+    if (Attempt a = run(db, "COMMIT"); a.outcome != Outcome::ok) {
+        run(db, "ROLLBACK");
+        return a;
+    }
+    return {};
+}
+
+// Sets a copy of a file with unreadable rows aside, then drops those rows from the file, and says
+// which keys went and why. Without a copy the rows stay in the file (they are tried again at the
+// next start) and only this run goes without them.
+void recover_rows(const std::string& path, sqlite3* db, const std::vector<DroppedRow>& dropped, Log& log,
+                  std::string& aside) {
+    std::string why;
+    if (!copy_aside(path, aside, why)) {
+        aside.clear();
+        log.warn("the store '" + path + "' has keys it cannot read, and no copy could be set aside (" + why +
+                 "): they stay in the file, and this run goes on without them");
+    } else if (Attempt a = delete_rows(db, dropped); a.outcome != Outcome::ok) {
+        log.warn("the store '" + path + "' has keys it cannot read; a copy of the file as it was is at '" + aside +
+                 "'; removing them from the file failed (" + a.reason + "), so this run goes on without them");
+    } else {
+        log.warn("the store '" + path + "' has keys it cannot read: dropped them, kept every other key, and put a copy "
+                 "of the file as it was at '" + aside + "'");
+    }
+    for (const DroppedRow& row : dropped) log.warn("the store '" + path + "': dropped " + row.what);
+    if (!aside.empty()) remove_older_copies(path, aside, log);
+}
+
 }  // namespace
 
 std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& into, Log& log, std::string* error) {
@@ -369,21 +518,39 @@ std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& int
     std::string message;
     if (!memory && !prepare_folder(path, message)) return fail(message);
 
+    // Before the file is read: a second copy must neither load what the first is about to
+    // overwrite nor move a file aside under the first's feet.
+    StoreLock lock;
+    if (!memory) {
+        switch (StoreLock::take(path, lock, &message)) {
+            case StoreLock::Outcome::held: break;
+            case StoreLock::Outcome::unsupported:
+                log.warn(message + "; two copies of the game on this store could mix their saves");
+                break;
+            case StoreLock::Outcome::in_use:
+            case StoreLock::Outcome::failed: return fail(message);
+        }
+    }
+
     Connection conn;
     Rows rows;
-    Attempt attempt = try_open(path, conn, rows);
+    std::vector<DroppedRow> dropped;
+    Attempt attempt = try_open(path, conn, rows, dropped);
     std::string damaged_path;
     if (attempt.outcome == Outcome::damaged && !memory) {
         conn.close_untouched();
         if (!move_aside(path, damaged_path, message)) return fail(message);
         log.warn("the store '" + path + "' is damaged (" + attempt.reason + "); moved it to '" + damaged_path +
                  "' and started an empty store");
-        attempt = try_open(path, conn, rows);
+        remove_older_copies(path, damaged_path, log);
+        attempt = try_open(path, conn, rows, dropped);
     }
     if (attempt.outcome != Outcome::ok) return fail("cannot open the store '" + path + "': " + attempt.reason);
+    if (!dropped.empty()) recover_rows(path, conn.get(), dropped, log, damaged_path);
 
     SqliteStore store(conn.release(), path, log);
     store.damaged_path_ = std::move(damaged_path);
+    store.lock_ = std::move(lock);
     if (!store.prepare_statements(&message)) return fail("cannot open the store '" + path + "': " + message);
     for (auto& row : rows) into.load(row.first, row.second);
     return store;
@@ -396,6 +563,8 @@ SqliteStore::SqliteStore(SqliteStore&& other) noexcept
       log_(other.log_),
       path_(std::move(other.path_)),
       damaged_path_(std::move(other.damaged_path_)),
+      last_failure_(std::move(other.last_failure_)),
+      lock_(std::move(other.lock_)),
       begin_(std::exchange(other.begin_, nullptr)),
       commit_(std::exchange(other.commit_, nullptr)),
       rollback_(std::exchange(other.rollback_, nullptr)),
@@ -409,6 +578,8 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& other) noexcept {
         log_ = other.log_;
         path_ = std::move(other.path_);
         damaged_path_ = std::move(other.damaged_path_);
+        last_failure_ = std::move(other.last_failure_);
+        lock_ = std::move(other.lock_);
         begin_ = std::exchange(other.begin_, nullptr);
         commit_ = std::exchange(other.commit_, nullptr);
         rollback_ = std::exchange(other.rollback_, nullptr);
@@ -427,6 +598,7 @@ void SqliteStore::close() noexcept {
     }
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
+    lock_.release();  // last: the file is closed before another copy may open it
 }
 
 bool SqliteStore::prepare_statements(std::string* error) {
@@ -454,7 +626,10 @@ bool SqliteStore::prepare_statements(std::string* error) {
 bool SqliteStore::flush(Store& store) {
     if (!store.has_changes()) return true;
     StoreChanges changes = store.take_changes();
-    if (write(changes)) return true;
+    if (write(changes)) {
+        last_failure_.clear();
+        return true;
+    }
     store.restore_changes(std::move(changes));
     return false;
 }
@@ -498,6 +673,7 @@ bool SqliteStore::write(const StoreChanges& changes) {
 
 void SqliteStore::report_failure(int code, const char* step) {
     int primary = code & 0xff;
+    last_failure_ = std::string(step) + ": " + sqlite_reason(db_, code);
     log_->warn_once("store.flush." + path_ + "." + std::to_string(primary),
                     "cannot save the store '" + path_ + "' (" + step + "): " + sqlite_reason(db_, code) +
                         "; the changes are kept and saving is retried");
@@ -508,10 +684,16 @@ bool StoreFlusher::tick(double now_seconds) {
     // A clock that went backwards counts as due rather than postponing the write indefinitely.
     if (last_attempt_ && now_seconds >= *last_attempt_ && now_seconds - *last_attempt_ < interval_) return true;
     last_attempt_ = now_seconds;
-    return backend_->flush(*store_);
+    return attempt();
 }
 
-bool StoreFlusher::flush_now() { return backend_->flush(*store_); }
+bool StoreFlusher::flush_now() { return attempt(); }
+
+bool StoreFlusher::attempt() {
+    const bool ok = backend_->flush(*store_);
+    failing_ = !ok;
+    return ok;
+}
 
 }  // namespace lt
 

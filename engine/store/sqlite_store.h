@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "engine/store/store_lock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,21 +35,36 @@ public:
     // Opens the store file at `path` (creating it and its parent folders when missing) and loads
     // every row into `into` with Store::load, so nothing loaded counts as changed.
     //
+    // One writer per file: the open takes the lock "<path>.lock" (see StoreLock) before it reads
+    // anything and holds it until the object goes. While another SqliteStore, in this process or
+    // another, holds it, the open fails with one line saying the store is in use (and by which
+    // process). On a file system without such locks it goes on unlocked and warns.
+    //
     // A file that is not a store of ours (not SQLite, truncated, failing PRAGMA quick_check, other
-    // tables, a newer version, a row it cannot read) is renamed to
-    // "<path>.damaged-YYYYMMDD-HHMMSS" in local time ("-2", "-3"... appended when that name is
-    // taken), with its -wal, -shm and -journal files, one warning naming both paths goes to `log`,
-    // and a fresh empty store is made at `path`. Nothing is loaded from such a file. A 0-byte file
-    // is an empty SQLite database to SQLite and a fresh store here: it is kept and set up in place.
+    // tables, a newer version) is renamed to "<path>.damaged-YYYYMMDD-HHMMSS" in local time ("-2",
+    // "-3"... appended when that name is taken), with its -wal, -shm and -journal files, one
+    // warning naming both paths goes to `log`, and a fresh empty store is made at `path`. Nothing
+    // is loaded from such a file. A 0-byte file is an empty SQLite database to SQLite and a fresh
+    // store here: it is kept and set up in place.
+    //
+    // A store with rows it cannot read (no text key, a type other than 1 or 2, an integer row
+    // holding text, a float, NULL or a number beyond 32 bits, a float row without a usable value)
+    // keeps every other key: a copy of the file as found (with its -wal) is set aside under the same
+    // kind of name, the bad rows are deleted from the file, and the log gets one warning naming the
+    // copy plus one per dropped key saying what it held. When no copy can be made the rows stay in
+    // the file and only this run goes without them.
+    //
+    // Only the newest copy set aside is kept: making one removes the older "<path>.damaged-*".
     //
     // Returns nullopt when the store cannot be used at all: the folder cannot be created or
-    // written, `path` is a folder, another process holds the file locked, the disk fails, or a
-    // damaged file cannot be moved aside. Then `*error` (when not null) gets one line naming the
-    // path and the reason from the OS or SQLite; it is not logged, the caller reports it. By then
-    // nothing is loaded into `into` and no store data is written (at most an empty file exists).
+    // written, `path` is a folder, another copy of the game holds the store, another process holds
+    // the file locked, the disk fails, or a damaged file cannot be moved aside. Then `*error` (when
+    // not null) gets one line naming the path and the reason; it is not logged, the caller reports
+    // it. By then nothing is loaded into `into` and no store data is written (at most an empty file
+    // and the lock file exist).
     //
-    // ":memory:" opens a private SQLite database in memory: no file is made, flushes succeed and
-    // are lost when the object goes away.
+    // ":memory:" opens a private SQLite database in memory: no file is made, nothing is locked,
+    // flushes succeed and are lost when the object goes away.
     static std::optional<SqliteStore> open(const std::string& path, Store& into, Log& log,
                                            std::string* error);
 
@@ -67,8 +83,11 @@ public:
     bool flush(Store& store);
 
     const std::string& path() const { return path_; }
-    // Where a damaged file found at open was moved; empty when none was.
+    // Where a damaged file found at open was moved, or where the copy of a file with unreadable
+    // rows was put; empty when neither happened.
     const std::string& damaged_path() const { return damaged_path_; }
+    // Why the last flush failed ("commit: database is locked"); empty once one succeeds.
+    const std::string& last_failure() const { return last_failure_; }
 
 private:
     SqliteStore(sqlite3* db, std::string path, Log& log);
@@ -81,6 +100,8 @@ private:
     Log* log_ = nullptr;
     std::string path_;
     std::string damaged_path_;
+    std::string last_failure_;
+    StoreLock lock_;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
@@ -104,12 +125,18 @@ public:
     bool tick(double now_seconds);
     // Writes now, whatever the time since the last write.
     bool flush_now();
+    // True from a failed write until a write succeeds: while it is, the player is told that
+    // progress is not being saved (kNotSavingNotice) and the writes are retried.
+    bool failing() const { return failing_; }
 
 private:
+    bool attempt();
+
     SqliteStore* backend_;
     Store* store_;
     double interval_;
     std::optional<double> last_attempt_;
+    bool failing_ = false;
 };
 
 }  // namespace lt

@@ -13,6 +13,10 @@
 
 namespace lt {
 
+// What the player sees on the screen while the store cannot be written: the front ends show it
+// over the game (World::set_notice) until a write succeeds again.
+inline constexpr const char* kNotSavingNotice = "Progress is not being saved";
+
 enum class StoreType : std::uint8_t { integer, real };
 
 struct StoreValue {

@@ -33,8 +33,9 @@ export async function start() {
   return {
     url,
     browser,
-    async page(options = {}) {
-      const context = await browser.newContext({ ...phone, ...options });
+    // A page in a fresh context (empty storage), or another tab of a context given.
+    async page(options = {}, context = null) {
+      context = context || await browser.newContext({ ...phone, ...options });
       const page = await context.newPage();
       page.consoleLines = [];
       page.errors = [];
@@ -74,6 +75,26 @@ export function ints(store) {
   const out = {};
   for (const [key, value] of Object.entries(store)) if ('int' in value) out[key] = value.int;
   return out;
+}
+
+// Hides the page as a phone does when the player switches away (the game saves and pauses), and
+// returns the store in memory and in localStorage at that moment, and the frame count.
+export function hide(page) {
+  return page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return { memory: window.laptown.store(), stored: JSON.parse(localStorage.getItem('laptown.progress')), frames: window.laptown.frames() };
+  });
+}
+
+// Shows the page again after hide().
+export function show(page) {
+  return page.evaluate(() => {
+    delete document.hidden;
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
 }
 
 // Taps the centre of a UI object of the active scene once it is shown, as a finger would.

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -66,6 +68,59 @@ protected:
     // folder, then changed by `env` ("NAME=value" sets NAME, a bare "NAME" removes it).
     ToolRun run(const std::string& program, std::vector<std::string> args,
                 const std::vector<std::string>& env = {}) const {
+        const std::string out_path = scratch(".stdout"), err_path = scratch(".stderr");
+        ToolRun r;
+        const pid_t pid = spawn(program, std::move(args), env, out_path, err_path);
+        if (pid < 0) return r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_file(out_path);
+        r.err = read_file(err_path);
+        return r;
+    }
+
+    // A program left running while the test goes on (for two copies at once), its output thrown
+    // away; killed when the object goes, if it has not ended by then.
+    class Background {
+    public:
+        explicit Background(pid_t pid) : pid_(pid) {}
+        Background(const Background&) = delete;
+        Background& operator=(const Background&) = delete;
+        ~Background() { kill_now(); }
+        pid_t pid() const { return pid_; }
+        // SIGKILL, as a crash would end it; true when it was still running.
+        bool kill_now() {
+            if (pid_ <= 0) return false;
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+            return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        }
+
+    private:
+        pid_t pid_;
+    };
+    std::unique_ptr<Background> start(const std::string& program, std::vector<std::string> args) const {
+        return std::make_unique<Background>(spawn(program, std::move(args), {}, "/dev/null", "/dev/null"));
+    }
+    // The JSON of the last line a dump run prints.
+    nlohmann::json last_json_line(const ToolRun& r) const {
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto lines = lines_of(r.out);
+        if (lines.empty()) return nlohmann::json();
+        try {
+            return nlohmann::json::parse(lines.back());
+        } catch (const nlohmann::json::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << lines.back();
+            return nlohmann::json();
+        }
+    }
+
+private:
+    pid_t spawn(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& env,
+                const std::string& out_path, const std::string& err_path) const {
         args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -82,13 +137,11 @@ protected:
         std::vector<char*> envp;
         for (auto& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);
-        const std::string out_path = scratch(".stdout"), err_path = scratch(".stderr");
 
-        ToolRun r;
         const pid_t pid = fork();
         if (pid < 0) {
             ADD_FAILURE() << "fork failed";
-            return r;
+            return pid;
         }
         if (pid == 0) {
             const int in = open("/dev/null", O_RDONLY);
@@ -101,28 +154,9 @@ protected:
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_file(out_path);
-        r.err = read_file(err_path);
-        return r;
+        return pid;
     }
 
-    // The JSON of the last line a dump run prints.
-    nlohmann::json last_json_line(const ToolRun& r) const {
-        EXPECT_EQ(r.status, 0) << r.err;
-        const auto lines = lines_of(r.out);
-        if (lines.empty()) return nlohmann::json();
-        try {
-            return nlohmann::json::parse(lines.back());
-        } catch (const nlohmann::json::exception& e) {
-            ADD_FAILURE() << e.what() << "\n" << lines.back();
-            return nlohmann::json();
-        }
-    }
-
-private:
     std::string scratch_;
 };
 

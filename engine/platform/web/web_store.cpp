@@ -2,6 +2,7 @@
 #include "engine/platform/web/web_store.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,9 @@ EM_JS(char*, lt_web_storage_get, (const char* key, int* status), {
         return 0;
     }
 });
+// 1 written, 0 refused (full or blocked), 2 not written because another tab plays now.
 EM_JS(int, lt_web_storage_set, (const char* key, const char* value), {
+    if (window.laptownPage && !window.laptownPage.mayWrite()) return 2;
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
         return 1;
@@ -36,7 +39,20 @@ EM_JS(int, lt_web_storage_set, (const char* key, const char* value), {
     }
 });
 EM_JS(void, lt_web_storage_remove, (const char* key), {
+    if (window.laptownPage && !window.laptownPage.mayWrite()) return;
     try { window.localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
+});
+// Every key, as a malloc'ed JSON array of strings.
+EM_JS(char*, lt_web_storage_keys, (), {
+    var keys = [];
+    try {
+        for (var i = 0; i < window.localStorage.length; ++i) keys.push(window.localStorage.key(i));
+    } catch (e) {}
+    var text = JSON.stringify(keys);
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
 });
 EM_JS(double, lt_web_unix_ms, (), { return Date.now(); });
 #endif
@@ -48,25 +64,34 @@ namespace {
 using json = nlohmann::json;
 
 #ifdef __EMSCRIPTEN__
-std::optional<std::string> storage_get(const char* key, int* status) {
-    char* text = lt_web_storage_get(key, status);
-    if (!text) return std::nullopt;
-    std::string out(text);
-    std::free(text);
-    return out;
-}
-bool storage_set(const char* key, const std::string& value) { return lt_web_storage_set(key, value.c_str()) == 1; }
-void storage_remove(const char* key) { lt_web_storage_remove(key); }
-double unix_ms() { return lt_web_unix_ms(); }
-#else
-// Built natively only to check the text form; there is no browser storage.
-std::optional<std::string> storage_get(const char*, int* status) {
-    *status = -1;
-    return std::nullopt;
-}
-bool storage_set(const char*, const std::string&) { return false; }
-void storage_remove(const char*) {}
-double unix_ms() { return 0.0; }
+class BrowserStorage final : public TextStorage {
+public:
+    Read get(const std::string& key, std::string& text) override {
+        int status = 0;
+        char* got = lt_web_storage_get(key.c_str(), &status);
+        if (got) {
+            text = got;
+            std::free(got);
+        }
+        return status < 0 ? Read::refused : status == 0 ? Read::missing : Read::found;
+    }
+    Write set(const std::string& key, const std::string& text) override {
+        const int r = lt_web_storage_set(key.c_str(), text.c_str());
+        return r == 1 ? Write::done : r == 2 ? Write::not_ours : Write::failed;
+    }
+    void remove(const std::string& key) override { lt_web_storage_remove(key.c_str()); }
+    std::vector<std::string> keys() override {
+        char* text = lt_web_storage_keys();
+        std::vector<std::string> out;
+        const json list = json::parse(text, nullptr, false);
+        std::free(text);
+        if (list.is_array())
+            for (const auto& k : list)
+                if (k.is_string()) out.push_back(k.get<std::string>());
+        return out;
+    }
+    double now_ms() override { return lt_web_unix_ms(); }
+};
 #endif
 
 json float_json(float f) {
@@ -93,7 +118,45 @@ std::optional<float> float_from(const json& v) {
     return std::nullopt;
 }
 
+// A value as the log shows it, cut short when long.
+std::string shown(const json& v) {
+    constexpr std::size_t kShown = 40;
+    std::string text = v.dump();
+    if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+    return text;
+}
+
+// The integer a JSON value holds when it fits 32 bits. Integers past 64 bits parse as unsigned (or
+// as floats) and must not wrap: 18446744073709551615 is not -1.
+std::optional<std::int32_t> int32_from(const json& v, std::string& why) {
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(INT32_MAX)) {
+            why = shown(v) + " does not fit 32 bits";
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(n);
+    }
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) {
+            why = shown(v) + " does not fit 32 bits";
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(n);
+    }
+    why = shown(v) + " is not an integer";
+    return std::nullopt;
+}
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+TextStorage& browser_storage() {
+    static BrowserStorage storage;
+    return storage;
+}
+#endif
 
 std::string WebStore::encode(const Store& store) {
     json ints = json::object(), floats = json::object();
@@ -110,9 +173,8 @@ std::string WebStore::encode(const Store& store) {
     return doc.dump();
 }
 
-std::optional<std::vector<std::pair<std::string, StoreValue>>> WebStore::decode(const std::string& text,
-                                                                                std::string* why) {
-    auto fail = [why](std::string reason) -> std::optional<std::vector<std::pair<std::string, StoreValue>>> {
+std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<Decoded> {
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
@@ -125,72 +187,117 @@ std::optional<std::vector<std::pair<std::string, StoreValue>>> WebStore::decode(
     }
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_number_integer()) return fail("it has no format version");
+    if (format->is_number_unsigned() && format->get<std::uint64_t>() > static_cast<std::uint64_t>(kFormatVersion))
+        return fail("format version " + format->dump() + " is newer than this game's " + std::to_string(kFormatVersion));
     const auto version = format->get<long long>();
     if (version > kFormatVersion)
         return fail("format version " + std::to_string(version) + " is newer than this game's " +
                     std::to_string(kFormatVersion));
     if (version < 1) return fail("format version " + std::to_string(version));
-    std::vector<std::pair<std::string, StoreValue>> rows;
-    if (const auto ints = doc.find("ints"); ints != doc.end()) {
-        if (!ints->is_object()) return fail("\"ints\" is not an object");
+    const auto ints = doc.find("ints");
+    if (ints != doc.end() && !ints->is_object()) return fail("\"ints\" is not an object");
+    const auto floats = doc.find("floats");
+    if (floats != doc.end() && !floats->is_object()) return fail("\"floats\" is not an object");
+
+    Decoded out;
+    if (ints != doc.end()) {
         for (const auto& [key, value] : ints->items()) {
-            if (!value.is_number_integer()) return fail("int \"" + key + "\" is not an integer");
-            const auto n = value.get<long long>();
-            if (n < INT32_MIN || n > INT32_MAX) return fail("int \"" + key + "\" does not fit 32 bits");
-            rows.emplace_back(key, StoreValue::of_int(static_cast<std::int32_t>(n)));
+            std::string bad;
+            if (const auto n = int32_from(value, bad))
+                out.rows.emplace_back(key, StoreValue::of_int(*n));
+            else
+                out.dropped.push_back("int \"" + key + "\": " + bad);
         }
     }
-    if (const auto floats = doc.find("floats"); floats != doc.end()) {
-        if (!floats->is_object()) return fail("\"floats\" is not an object");
+    if (floats != doc.end()) {
         for (const auto& [key, value] : floats->items()) {
-            const auto f = float_from(value);
-            if (!f) return fail("float \"" + key + "\" is not a float");
-            rows.emplace_back(key, StoreValue::of_float(*f));
+            if (const auto f = float_from(value))
+                out.rows.emplace_back(key, StoreValue::of_float(*f));
+            else
+                out.dropped.push_back("float \"" + key + "\": " + shown(value) + " is not a 32-bit float");
         }
     }
-    return rows;
+    return out;
 }
 
-WebStore WebStore::open(Store& into, Log& log) {
-    WebStore s(into, log);
-    int status = 0;
-    const auto text = storage_get(kStorageKey, &status);
-    if (status < 0) {
+bool WebStore::set_aside(const std::string& text) {
+    for (const std::string& key : storage_->keys())
+        if (key.rfind(kDamagedPrefix, 0) == 0) storage_->remove(key);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.0f", storage_->now_ms());
+    damaged_key_ = std::string(kDamagedPrefix) + stamp;
+    if (storage_->set(damaged_key_, text) == TextStorage::Write::done) return true;
+    damaged_key_.clear();
+    return false;
+}
+
+WebStore WebStore::open(TextStorage& storage, Store& into, Log& log) {
+    WebStore s(storage, into, log);
+    std::string text;
+    const TextStorage::Read read = storage.get(kStorageKey, text);
+    if (read == TextStorage::Read::refused) {
         log.warn(std::string("store: the browser refuses localStorage: progress is kept in memory only and is lost "
                              "when the page closes"));
+        s.failing_ = true;  // the player is told for as long as the page plays
         return s;
     }
     s.available_ = true;
-    if (!text) return s;
+    if (read == TextStorage::Read::missing) return s;
+    const std::string where = "store: localStorage \"" + std::string(kStorageKey) + "\"";
     std::string why;
-    const auto rows = decode(*text, &why);
-    if (!rows) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.0f", unix_ms());
-        s.damaged_key_ = std::string(kStorageKey) + ".damaged-" + stamp;
-        if (storage_set(s.damaged_key_.c_str(), *text)) {
-            storage_remove(kStorageKey);
-            log.warn("store: localStorage \"" + std::string(kStorageKey) + "\" is not a store of this game (" + why +
-                     "): moved to \"" + s.damaged_key_ + "\"; play starts fresh");
+    const auto decoded = decode(text, &why);
+    if (!decoded) {
+        if (s.set_aside(text)) {
+            storage.remove(kStorageKey);
+            log.warn(where + " is not a store of this game (" + why + "): moved to \"" + s.damaged_key_ +
+                     "\"; play starts fresh");
         } else {
-            s.damaged_key_.clear();
-            log.warn("store: localStorage \"" + std::string(kStorageKey) + "\" is not a store of this game (" + why +
+            log.warn(where + " is not a store of this game (" + why +
                      ") and could not be moved aside: it is replaced at the first save; play starts fresh");
         }
         return s;
     }
-    for (const auto& [key, value] : *rows) into.load(key, value);
+    for (const auto& [key, value] : decoded->rows) into.load(key, value);
+    if (!decoded->dropped.empty()) {
+        // The text as found goes aside, and the store is written back without the bad values at
+        // once, so they are not found again at the next start.
+        if (s.set_aside(text)) {
+            const bool rewritten = storage.set(kStorageKey, encode(into)) == TextStorage::Write::done;
+            log.warn(where + " has values it cannot read: dropped them, kept every other key" +
+                     (rewritten ? "" : " (written back at the next save)") + ", and copied the text as it was to \"" +
+                     s.damaged_key_ + "\"");
+        } else {
+            log.warn(where + " has values it cannot read: this run goes without them; no copy could be set aside, "
+                             "so the text stays until the next save");
+        }
+        for (const std::string& dropped : decoded->dropped) log.warn(where + ": dropped " + dropped);
+    }
     return s;
 }
 
 bool WebStore::flush() {
     if (!available_ || !store_->has_changes()) return true;
     StoreChanges changes = store_->take_changes();
-    if (storage_set(kStorageKey, encode(*store_))) return true;
+    switch (storage_->set(kStorageKey, encode(*store_))) {
+        case TextStorage::Write::done:
+            if (failing_) log_->info("store: saving to localStorage works again");
+            failing_ = false;
+            return true;
+        case TextStorage::Write::not_ours:
+            // The tab that plays now saves; this one's changes would only overwrite newer progress.
+            available_ = false;
+            handed_over_ = true;
+            failing_ = false;
+            log_->info("store: another tab plays now: this one writes nothing more");
+            return false;
+        case TextStorage::Write::failed: break;
+    }
     store_->restore_changes(std::move(changes));
+    failing_ = true;
     if (!warned_) {
         warned_ = true;
-        log_->warn("store: localStorage refused the write (full or blocked): it is tried again");
+        log_->warn("store: localStorage refused the write (full or blocked): progress is not being saved; it is "
+                   "tried again every second");
     }
     return false;
 }

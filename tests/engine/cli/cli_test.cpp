@@ -1,14 +1,18 @@
 // laptown-headless run as its own process: exit statuses and messages for bad input, and the output formats scripts parse.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/engine/store/store_test_files.h"
 #include "tests/support/tool_run.h"
 
 namespace lt::cli_test {
@@ -163,6 +167,55 @@ TEST_F(CliTest, GameWritesReachTheStoreFile) {
     ASSERT_EQ(run({"--data", kTown, "--store", file, "--seconds", "2.25"}).status, 0);
     const json dump = single_json_line(run({"--data", kTown, "--scene", "1", "--store", file, "--frames", "0", "--dump-store"}));
     EXPECT_EQ(dump, json::parse(R"({"Vans": {"int": 4}})")) << "a van every 0.5 s";
+}
+
+// --- One copy per store ------------------------------------------------------------------------
+
+// Waits on state, not on time: checks every few milliseconds until it holds or a generous limit
+// (for a loaded machine) passes.
+bool eventually(const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Two copies on one file would each save over the other's progress. While one plays, a second
+// copy (headless or the desktop game) refuses that file in one line, changes nothing in it and
+// exits with the store status; given another file it plays. A copy that dies frees the file.
+TEST_F(CliTest, SecondCopyOnAStoreInPlaySaysSoAndLeavesItAlone) {
+    const std::string file = scratch("progress.sqlite");
+    auto first = start(LT_HEADLESS_BIN, {"--data", kTown, "--store", file, "--set", "Money=100", "--seconds", "1000000"});
+    ASSERT_TRUE(eventually([&] { return store_test::peek_int(file, "Money") == 100; })) << "the first copy never saved";
+
+    struct Second {
+        const char* program;
+        std::vector<std::string> args;
+    };
+    const Second seconds[] = {
+        {LT_HEADLESS_BIN, {"--fresh", "--set", "Money=999", "--frames", "5", "--dump-store"}},
+        {LT_DESKTOP_BIN, {"--fresh", "--frames", "5"}},
+    };
+    for (const Second& second : seconds) {
+        SCOPED_TRACE(second.program);
+        const ToolRun r = run(second.program, with({"--data", kTown, "--store", file}, second.args));
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_EQ(r.out, "");
+        const auto lines = lines_of(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        for (const std::string& part : {"'" + file + "'", std::string("in use by another copy of laptown"),
+                                        "(process " + std::to_string(first->pid()) + ")", std::string("--store")})
+            EXPECT_NE(lines[0].find(part), std::string::npos) << part << " in: " << lines[0];
+    }
+    const ToolRun elsewhere = run({"--data", kTown, "--store", scratch("other.sqlite"), "--frames", "5"});
+    EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
+
+    EXPECT_TRUE(first->kill_now()) << "the first copy played all along";
+    const json after = single_json_line(run({"--data", kTown, "--scene", "1", "--store", file, "--frames", "0", "--dump-store"}));
+    EXPECT_EQ(after["Money"], json::parse(R"({"int": 100})")) << "the refused copies wrote nothing: " << after;
+    EXPECT_GT(after["Vans"]["int"].get<int>(), 0) << "what the first copy played is there: " << after;
 }
 
 // --- Watch --------------------------------------------------------------------------------------

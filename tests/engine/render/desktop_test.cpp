@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -15,6 +17,7 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
 #include "tests/engine/render/offscreen_fixture.h"
+#include "tests/engine/store/store_test_files.h"
 
 namespace lt::test {
 namespace {
@@ -49,13 +52,17 @@ protected:
         e.window.event = what;
         SDL_PushEvent(&e);
     }
-    // The store as a fresh start would read it from the file.
-    std::optional<std::int32_t> on_disk(const std::string& key) {
-        Store store;
-        Log log;
-        auto backend = SqliteStore::open(options_.store_path, store, log, nullptr);
-        if (!backend || !store.find(key)) return std::nullopt;
-        return store.get_int(key);
+    // What the file holds for a key, read beside the running game as another tool would.
+    std::optional<std::int32_t> on_disk(const std::string& key) { return store_test::peek_int(options_.store_path, key); }
+    // The frame after next as F12 pictures it.
+    std::optional<Picture> picture_of_next_frame() {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F12;
+        SDL_PushEvent(&key);
+        const std::string before = game_->last_screenshot();
+        if (!game_->frame() || game_->last_screenshot() == before) return std::nullopt;
+        return read_png(game_->last_screenshot());
     }
 
     std::string dir_;
@@ -97,6 +104,45 @@ TEST_F(DesktopTest, StoreIsWrittenWhenFocusIsLostAndOnQuit) {
     EXPECT_FALSE(game_->frame()) << "quitting ends the loop";
     EXPECT_EQ(game_->finish(), 0);
     EXPECT_EQ(on_disk("Money"), 640);
+}
+
+// A store that cannot be written: the window says so over the game while the writes fail and are
+// retried, and the notice goes once one goes through, with every change of the meantime on disk.
+TEST_F(DesktopTest, FailingSavesShowANoticeUntilAWriteGoesThrough) {
+    ASSERT_TRUE(game_->frame());
+    const auto clear = picture_of_next_frame();
+    ASSERT_TRUE(clear);
+    {
+        store_test::WriteLock lock(options_.store_path);
+        game_->store().set_int("Money", 520);
+        push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);  // writes at once, and fails
+        const auto failing = picture_of_next_frame();
+        ASSERT_TRUE(failing);
+        EXPECT_EQ(game_->world().notice(), kNotSavingNotice);
+        // Drawn over the top of the game, and only there.
+        int changed = 0, below = 0;
+        for (int y = 0; y < failing->height; ++y)
+            for (int x = 0; x < failing->width; ++x)
+                if (std::memcmp(failing->pixel(x, y), clear->pixel(x, y), 3) != 0) {
+                    ++changed;
+                    below += y > failing->height / 4 ? 1 : 0;
+                }
+        EXPECT_GT(changed, 0) << "the notice is in the picture";
+        EXPECT_EQ(below, 0) << "the notice stays at the top";
+
+        game_->store().set_int("Money", 530);  // play goes on while saving fails
+        push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+        ASSERT_TRUE(game_->frame());
+        EXPECT_EQ(game_->world().notice(), kNotSavingNotice);
+        EXPECT_EQ(on_disk("Money"), std::nullopt);
+    }
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_EQ(game_->world().notice(), "") << "the notice goes with the first write that works";
+    EXPECT_EQ(on_disk("Money"), 530) << "nothing of the meantime is lost";
+    EXPECT_NE(err_.str().find("progress is not being saved to " + options_.store_path), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("works again"), std::string::npos) << err_.str();
+    EXPECT_EQ(game_->finish(), 0);
 }
 
 TEST_F(DesktopTest, MinimisedWindowPausesTheGame) {
@@ -198,6 +244,36 @@ TEST(DesktopStart, SceneDataErrorsFromTheLoadingWorkerStopTheStart) {
         EXPECT_EQ(status, kDesktopSceneData) << c.name;
         EXPECT_FALSE(err.str().empty()) << c.name;
     }
+}
+
+// A second copy on a store in play says so in one line and stops with the store status, before it
+// opens a window or reads a key; another file plays.
+TEST(DesktopStart, SecondCopyOnAStoreInUseStops) {
+    use_software_gl();
+    store_test::TempFolder folder;
+    const std::string path = folder.file("progress.sqlite");
+    Store held;
+    Log log;
+    auto first = SqliteStore::open(path, held, log, nullptr);
+    ASSERT_TRUE(first);
+
+    DesktopOptions o;
+    o.data_dir = std::string(LT_SOURCE_DIR) + "/tests/engine/render/fixtures/panel";
+    o.store_path = path;
+    o.window = {90, 160};
+    o.vsync = false;
+    std::ostringstream err;
+    int status = -1;
+    EXPECT_EQ(DesktopGame::start(o, err, &status), nullptr);
+    EXPECT_EQ(status, kDesktopStore);
+    EXPECT_EQ(err.str(), "laptown: store: the store '" + path + "' is in use by another copy of laptown (process " +
+                             std::to_string(getpid()) +
+                             "): only one copy may play on a store at a time; close the other, or pass --store with "
+                             "another file\n");
+
+    o.store_path = folder.file("other.sqlite");
+    auto game = DesktopGame::start(o, err, &status);
+    EXPECT_NE(game, nullptr) << err.str();
 }
 
 }  // namespace

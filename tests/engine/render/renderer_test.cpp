@@ -3,6 +3,8 @@
 // the UI (fills, tints, text) land where their components say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "engine/particles/particle_system.h"
@@ -290,6 +292,50 @@ TEST_F(RendererTest, TextIsDrawnInsideItsRectangleOverTheWorld) {
                 break;
             }
     EXPECT_LT(first_x, 10);
+}
+
+// The world's notice line sits over everything near the top, in the middle, and shrinks to fit a
+// narrow screen rather than run off its sides; without a notice nothing of it is drawn.
+TEST_F(RendererTest, NoticeIsDrawnOverTheTopOfTheGameAndFitsTheWidth) {
+    UiScene s;
+    Object* panel = s.element("Panel", {0, 0}, {1080, 1920});  // a screen-filling canvas panel under it
+    panel->add_component<lt::Image>()->color = {1, 0, 0, 1};
+    const Picture plain = draw(s.world, {108, 192});
+    EXPECT_FALSE(renderer().stats().notice);
+    struct Case {
+        const char* text;
+        glm::ivec2 screen;
+    };
+    for (const Case& c : {Case{"Progress is not being saved", {216, 384}},
+                          Case{"Progress is not being saved, and this line is much longer than the screen", {108, 192}},
+                          Case{"Progress is not being saved", {384, 216}}}) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        s.world.set_notice("");
+        const Picture before = draw(s.world, c.screen);
+        s.world.set_notice(c.text);
+        const Picture after = draw(s.world, c.screen);
+        EXPECT_TRUE(renderer().stats().notice);
+        int left = c.screen.x, right = -1, bottom = -1, dark = 0;
+        for (int y = 0; y < c.screen.y; ++y)
+            for (int x = 0; x < c.screen.x; ++x) {
+                if (std::memcmp(before.pixel(x, y), after.pixel(x, y), 3) == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+                const std::uint8_t* px = after.pixel(x, y);
+                dark += px[0] < 90 && px[1] < 90 && px[2] < 90 ? 1 : 0;
+            }
+        ASSERT_GE(right, 0) << "the notice is drawn";
+        EXPECT_GT(left, 0) << "inside the screen";
+        EXPECT_LT(right, c.screen.x - 1);
+        EXPECT_LE(std::abs(left + right - (c.screen.x - 1)), 2) << "in the middle";
+        EXPECT_LT(bottom, c.screen.y / 3) << "near the top";
+        EXPECT_GT(dark, 0) << "a dark pill over the red panel";
+    }
+    s.world.set_notice("");
+    const Picture cleared = draw(s.world, {108, 192});
+    EXPECT_EQ(std::memcmp(cleared.pixel(0, 0), plain.pixel(0, 0), 3), 0);
+    EXPECT_FALSE(renderer().stats().notice);
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 // and the desktop app's flags and its refusal to run unseen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/render/picture.h"
 #include "tests/engine/render/offscreen_fixture.h"
+#include "tests/engine/store/store_test_files.h"
 #include "tests/support/tool_run.h"
 
 namespace lt::test {
@@ -49,6 +53,48 @@ TEST_F(ProcessTest, ScreenshotThatCannotBeWrittenExitsWithFive) {
                           scratch("plain/shot.png")});
     EXPECT_EQ(r.status, 5);
     EXPECT_NE(r.err.find("--screenshot: cannot write"), std::string::npos) << r.err;
+}
+
+// A store that cannot be written for the whole run: the picture carries the notice over the top of
+// the game, stderr says so, the dump still comes, and the status is the store's.
+TEST_F(ProcessTest, StoreThatCannotBeWrittenShowsTheNoticeInThePicture) {
+    const std::string store = scratch("progress.sqlite");
+    ASSERT_EQ(run(LT_HEADLESS_BIN, {"--data", kPanel, "--store", store, "--frames", "1", "--set", "Money=5"}).status, 0);
+    auto shoot = [&](const std::string& name, const std::string& money) {
+        return run(LT_HEADLESS_BIN, {"--data", kPanel, "--store", store, "--screen", "360x640", "--frames", "5",
+                                     "--set", "Money=" + money, "--dump-store", "--screenshot", scratch(name)});
+    };
+    const ToolRun saved = shoot("saved.png", "6");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ToolRun failing;
+    {
+        store_test::WriteLock lock(store);
+        failing = shoot("failing.png", "7");
+    }
+    EXPECT_EQ(failing.status, 4) << failing.err;
+    EXPECT_NE(failing.err.find("progress is not being saved to " + store), std::string::npos) << failing.err;
+    EXPECT_NE(failing.err.find("the last changes could not be written to " + store), std::string::npos) << failing.err;
+    EXPECT_EQ(nlohmann::json::parse(failing.out)["Money"]["int"], 7) << failing.out;
+    EXPECT_EQ(store_test::peek_int(store, "Money"), 6) << "the file keeps what the last run saved";
+
+    auto a = read_png(scratch("saved.png")), b = read_png(scratch("failing.png"));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->width, b->width);
+    int left = a->width, right = -1, top = a->height, bottom = -1;
+    for (int y = 0; y < a->height; ++y)
+        for (int x = 0; x < a->width; ++x)
+            if (std::memcmp(a->pixel(x, y), b->pixel(x, y), 3) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "the notice is in the picture";
+    EXPECT_LT(bottom, a->height / 4) << "at the top of the screen";
+    EXPECT_LE(std::abs(left + right - (a->width - 1)), 2) << "across its middle: " << left << ".." << right;
+    EXPECT_GT(left, 0);
+    const std::uint8_t* pill = b->pixel(left + 2, (top + bottom) / 2);
+    EXPECT_LT(pill[0] + pill[1] + pill[2], 3 * 90) << "a dark pill under the line";
 }
 
 TEST_F(ProcessTest, OnlyAScreenshotLoadsGl) {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -187,7 +188,7 @@ TEST_F(SqliteStoreTest, EmptyFileIsAFreshStore) {
     });
     EXPECT_EQ(reopened().get_int("x"), 5);
     EXPECT_TRUE(log_.lines().empty());
-    EXPECT_EQ(folder_.names(), std::vector<std::string>{"progress.db"});
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"progress.db", "progress.db.lock"}));
 }
 
 TEST_F(SqliteStoreTest, MemoryPathMakesNoFile) {
@@ -201,20 +202,7 @@ TEST_F(SqliteStoreTest, MemoryPathMakesNoFile) {
     EXPECT_FALSE(fs::exists(":memory:"));
 }
 
-// Another connection holding the write lock makes flushes fail, the way a busy or full disk would.
-class WriteLock {
-public:
-    explicit WriteLock(const std::string& path) {
-        sqlite3_open(path.c_str(), &db_);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-    ~WriteLock() { sqlite3_close(db_); }  // closing rolls the open transaction back
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using store_test::WriteLock;
 
 TEST_F(SqliteStoreTest, FailedFlushKeepsTheChangesForTheNextOne) {
     save([](Store& store) {
@@ -277,14 +265,26 @@ TEST_F(SqliteStoreTest, FlusherRetriesAFailedWriteAnIntervalLater) {
     ASSERT_TRUE(backend);
     StoreFlusher flusher(*backend, store, 1.0);
     store.set_int("x", 1);
+    EXPECT_FALSE(flusher.failing());
     {
         WriteLock lock(path_);
         EXPECT_FALSE(flusher.tick(10.0));
+        EXPECT_TRUE(flusher.failing());
+        EXPECT_NE(backend->last_failure().find("locked"), std::string::npos) << backend->last_failure();
+        store.set_int("y", 2);  // play goes on while saving fails
+        EXPECT_TRUE(flusher.tick(10.5)) << "no retry on the next frames";
+        EXPECT_TRUE(flusher.failing()) << "still failing until a write goes through";
+        EXPECT_FALSE(flusher.flush_now());
+        EXPECT_TRUE(flusher.failing());
     }
-    EXPECT_TRUE(flusher.tick(10.5)) << "no retry on the next frames";
     EXPECT_TRUE(store.has_changes());
-    EXPECT_TRUE(flusher.tick(11.0));
+    EXPECT_TRUE(flusher.tick(11.5));
     EXPECT_FALSE(store.has_changes());
+    EXPECT_FALSE(flusher.failing());
+    EXPECT_EQ(backend->last_failure(), "");
+    backend.reset();
+    const Store back = reopened();
+    EXPECT_EQ(back.sorted(), (Written{{"x", StoreValue::of_int(1)}, {"y", StoreValue::of_int(2)}})) << "nothing lost";
 }
 
 // Files that are not a store of ours. Each is made at the store's path before the open.
@@ -349,27 +349,6 @@ const DamageCase kDamageCases[] = {
          make_store_with_rows(path, 3);
          run_sql(path, "PRAGMA user_version=2");
      }},
-    {"RowOfUnknownType",
-     [](const std::string& path) {
-         make_store_with_rows(path, 3);
-         run_sql(path, "INSERT INTO kv VALUES('odd', 9, 1, NULL)");
-     }},
-    {"RowOfUnknownTypeInTheWal",
-     [](const std::string& path) {
-         make_store_with_rows(path, 3);
-         run_sql(path, "INSERT INTO kv VALUES('odd', 9, 1, NULL)", store_test::WalOnClose::keep);
-         ASSERT_TRUE(fs::exists(path + "-wal"));
-     }},
-    {"IntRowBeyond32Bits",
-     [](const std::string& path) {
-         make_store_with_rows(path, 3);
-         run_sql(path, "INSERT INTO kv VALUES('big', 1, 1099511627776, NULL)");
-     }},
-    {"RealRowWithoutValue",
-     [](const std::string& path) {
-         make_store_with_rows(path, 3);
-         run_sql(path, "INSERT INTO kv VALUES('empty', 2, NULL, NULL)");
-     }},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
@@ -422,23 +401,185 @@ TEST_P(DamagedStoreFile, IsMovedAsideAndAFreshStoreStarts) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreFile, testing::ValuesIn(kDamageCases),
                          [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SqliteStoreTest, SecondDamagedFileDoesNotReplaceTheFirst) {
-    std::string first_aside;
-    write_bytes(path_, "first damaged file");
+// Each damaged start sets a copy aside; only the newest stays, so they never pile up beside the store.
+TEST_F(SqliteStoreTest, OnlyTheNewestCopySetAsideIsKept) {
+    // Files of the player's, and another store's copy, that only look alike.
+    write_bytes(folder_.file("progress.db.notes"), "mine");
+    write_bytes(folder_.file("other.db.damaged-20200101-000000"), "another store's");
+    auto set_aside = [&](const std::function<void()>& damage) {
+        damage();
+        Store store;
+        auto backend = open(store);
+        return backend ? backend->damaged_path() : std::string();
+    };
+
+    const std::string first = set_aside([&] {
+        write_bytes(path_, "first damaged file");
+        write_bytes(path_ + "-journal", "its journal");
+    });
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(fs::exists(first + "-journal"));
+
+    // Within the same second too: the second copy gets a name of its own rather than the first's.
+    const std::string second = set_aside([&] { write_bytes(path_, "second damaged file"); });
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(read_bytes(second), "second damaged file");
+    EXPECT_FALSE(fs::exists(first)) << "the older copy goes";
+    EXPECT_FALSE(fs::exists(first + "-journal")) << "with its journal";
+
+    // A copy made for unreadable keys counts the same.
+    const std::string third = set_aside([&] {
+        save([](Store& store) { store.set_int("Money", 5); });
+        run_sql(path_, "UPDATE kv SET ival = 'lots' WHERE key = 'Money'");
+    });
+    ASSERT_FALSE(third.empty());
+    EXPECT_FALSE(fs::exists(second));
+
+    const std::string name = fs::path(third).filename().string();
+    std::vector<std::string> expected{"other.db.damaged-20200101-000000", "progress.db", "progress.db.lock",
+                                      "progress.db.notes", name};
+    for (const char* suffix : {"-shm", "-wal"}) {
+        if (fs::exists(path_ + suffix)) expected.push_back(std::string("progress.db") + suffix);
+        if (fs::exists(third + suffix)) expected.push_back(name + suffix);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_.names(), expected);
+}
+
+// Rows that cannot be read cost those keys only: the others load, a copy of the file as found is
+// set aside, the bad rows leave the file, and the log says which keys went and what they held.
+struct BadRowCase {
+    const char* name;
+    const char* sql;  // run on a store holding Money 1200, Level 2 and speedC01 0.5
+    std::vector<std::pair<std::string, std::string>> dropped;  // what the log names, and its reason
+    std::vector<std::string> lost;  // keys of the saved three that do not come back
+    store_test::WalOnClose wal = store_test::WalOnClose::fold_in;
+};
+
+void PrintTo(const BadRowCase& c, std::ostream* os) { *os << c.name; }
+
+const BadRowCase kBadRowCases[] = {
+    {"TextInAnIntegerKey", "UPDATE kv SET ival = 'lots' WHERE key = 'Money'",
+     {{"'Money'", "integer key holding the text 'lots'"}}, {"Money"}},
+    {"NullInAnIntegerKey", "UPDATE kv SET ival = NULL WHERE key = 'Money'",
+     {{"'Money'", "integer key holding no value"}}, {"Money"}},
+    {"FloatInAnIntegerKey", "UPDATE kv SET ival = 2.5 WHERE key = 'Money'",
+     {{"'Money'", "integer key holding the float 2.5"}}, {"Money"}},
+    {"IntegerBeyond32Bits", "UPDATE kv SET ival = 1099511627776 WHERE key = 'Money'",
+     {{"'Money'", "1099511627776 does not fit 32 bits"}}, {"Money"}},
+    {"IntegerJustBeyond32Bits", "UPDATE kv SET ival = -2147483649 WHERE key = 'Money'",
+     {{"'Money'", "-2147483649 does not fit 32 bits"}}, {"Money"}},
+    {"UnknownType", "UPDATE kv SET type = 9 WHERE key = 'Level'", {{"'Level'", "its type is 9"}}, {"Level"}},
+    {"TypeThatIsText", "UPDATE kv SET type = 'int' WHERE key = 'Level'",
+     {{"'Level'", "its type is the text 'int'"}}, {"Level"}},
+    {"TypeThatIsAFloat", "UPDATE kv SET type = 1.5 WHERE key = 'Level'", {{"'Level'", "its type is the float 1.5"}}, {"Level"}},
+    {"FloatBitsBeyond32Bits", "UPDATE kv SET ival = 1099511627776 WHERE key = 'speedC01'",
+     {{"'speedC01'", "float bits 1099511627776 do not fit 32 bits"}}, {"speedC01"}},
+    {"FloatWithoutValue", "UPDATE kv SET ival = NULL, fval = NULL WHERE key = 'speedC01'",
+     {{"'speedC01'", "float key holding no value"}}, {"speedC01"}},
+    {"FloatBeyondAFloat", "UPDATE kv SET ival = NULL, fval = 1e300 WHERE key = 'speedC01'",
+     {{"'speedC01'", "beyond a 32-bit float"}}, {"speedC01"}},
+    {"RowWithoutAKey", "INSERT INTO kv VALUES(NULL, 1, 5, NULL)", {{"a row without a key", "rowid"}}, {}},
+    {"RowWithABlobKey", "INSERT INTO kv VALUES(x'00ff', 1, 5, NULL)", {{"key is a blob of 2 bytes", "rowid"}}, {}},
+    {"SeveralBadRows",
+     "UPDATE kv SET ival = 'lots' WHERE key = 'Money'; INSERT INTO kv VALUES('odd', 7, 1, NULL);"
+     "INSERT INTO kv VALUES('zz.last', 1, 'x', NULL)",
+     {{"'Money'", "the text 'lots'"}, {"'odd'", "its type is 7"}, {"'zz.last'", "the text 'x'"}},
+     {"Money"}},
+    // Committed but not yet folded into the file: the copy must carry the -wal to hold it.
+    {"BadRowOnlyInTheWal", "UPDATE kv SET ival = 'lots' WHERE key = 'Money'",
+     {{"'Money'", "the text 'lots'"}}, {"Money"}, store_test::WalOnClose::keep},
+};
+
+class BadStoreRows : public SqliteStoreTest, public testing::WithParamInterface<BadRowCase> {};
+
+TEST_P(BadStoreRows, CostOnlyTheirKeys) {
+    const BadRowCase& c = GetParam();
+    const Written saved{{"Level", StoreValue::of_int(2)}, {"Money", StoreValue::of_int(1200)},
+                        {"speedC01", StoreValue::of_float(0.5f)}};
+    save([&](Store& store) {
+        store.set_int("Level", 2);
+        store.set_int("Money", 1200);
+        store.set_float("speedC01", 0.5f);
+    });
+    run_sql(path_, c.sql, c.wal);
+    if (c.wal == store_test::WalOnClose::keep) {
+        ASSERT_TRUE(fs::exists(path_ + "-wal"));
+    }
+    const std::vector<std::string> as_found = store_test::kv_rows(path_);
+
+    Written kept;
+    for (const auto& entry : saved)
+        if (std::find(c.lost.begin(), c.lost.end(), entry.first) == c.lost.end()) kept.push_back(entry);
     {
         Store store;
         auto backend = open(store);
         ASSERT_TRUE(backend);
-        first_aside = backend->damaged_path();
+        EXPECT_EQ(store.sorted(), kept) << "every readable key is kept";
+        EXPECT_FALSE(store.has_changes());
+
+        const std::string aside = backend->damaged_path();
+        ASSERT_FALSE(aside.empty()) << "a copy is set aside";
+        EXPECT_EQ(aside.rfind(path_ + ".damaged-", 0), 0u) << aside;
+        EXPECT_EQ(store_test::kv_rows(aside), as_found) << "the copy holds the file as it was found";
+
+        auto logged = [&](const std::vector<std::string>& parts) {
+            for (const std::string& line : log_.lines()) {
+                bool all = true;
+                for (const auto& part : parts) all = all && line.find(part) != std::string::npos;
+                if (all) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(logged({path_ + "'", "cannot read", aside})) << testing::PrintToString(log_.lines());
+        for (const auto& [what, why] : c.dropped)
+            EXPECT_TRUE(logged({path_ + "'", "dropped", what, why})) << what << " " << why << ": "
+                                                                     << testing::PrintToString(log_.lines());
+        for (const std::string& key : c.lost)
+            EXPECT_TRUE(logged({"dropped '" + key + "'"})) << key << ": " << testing::PrintToString(log_.lines());
     }
-    write_bytes(path_, "second damaged file");
+    // The bad rows left the file: the next start reads it clean and sets nothing aside.
+    log_.clear();
     Store store;
     auto backend = open(store);
     ASSERT_TRUE(backend);
-    std::string second_aside = backend->damaged_path();
-    EXPECT_NE(second_aside, first_aside);
-    EXPECT_EQ(read_bytes(first_aside), "first damaged file");
-    EXPECT_EQ(read_bytes(second_aside), "second damaged file");
+    EXPECT_EQ(store.sorted(), kept);
+    EXPECT_EQ(backend->damaged_path(), "");
+    EXPECT_TRUE(log_.lines().empty()) << testing::PrintToString(log_.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadStoreRows, testing::ValuesIn(kBadRowCases),
+                         [](const testing::TestParamInfo<BadRowCase>& info) { return std::string(info.param.name); });
+
+// One writer per store: a second open of a file in use is refused, whoever holds it, and reads
+// nothing; the first goes on saving; once it closes the file is free again.
+TEST_F(SqliteStoreTest, SecondOpenOfAStoreInUseIsRefused) {
+    save([](Store& store) { store.set_int("Money", 100); });
+    Store first_store;
+    auto first = open(first_store);
+    ASSERT_TRUE(first);
+
+    Store second_store;
+    std::string error;
+    EXPECT_FALSE(SqliteStore::open(path_, second_store, log_, &error).has_value());
+    EXPECT_EQ(second_store.size(), 0u) << "nothing is loaded";
+    EXPECT_NE(error.find("'" + path_ + "'"), std::string::npos) << error;
+    EXPECT_NE(error.find("in use by another copy"), std::string::npos) << error;
+    EXPECT_NE(error.find("process " + std::to_string(getpid())), std::string::npos) << error;
+    EXPECT_NE(error.find("--store"), std::string::npos) << "says the way out: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+
+    first_store.set_int("Money", 150);
+    EXPECT_TRUE(first->flush(first_store));
+    first.reset();
+    EXPECT_EQ(reopened().get_int("Money"), 150);
+
+    // Memory stores share nothing, so they need no lock.
+    Store a, b;
+    EXPECT_TRUE(SqliteStore::open(":memory:", a, log_, nullptr).has_value());
+    auto held = SqliteStore::open(":memory:", a, log_, nullptr);
+    EXPECT_TRUE(held && SqliteStore::open(":memory:", b, log_, nullptr).has_value());
 }
 
 // Places the store cannot live: open fails, says where and why, and leaves nothing behind.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -84,5 +85,61 @@ inline void run_sql(const std::string& path, const std::string& sql, WalOnClose 
     sqlite3_free(message);
     sqlite3_close(db);
 }
+
+// Every row of the kv table as SQL literals, one text per row in rowid order, read by a connection
+// of its own that leaves a -wal as it found it (as another tool reading the file would).
+inline std::vector<std::string> kv_rows(const std::string& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << path;
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT quote(key) || ',' || quote(type) || ',' || quote(ival) || ',' || quote(fval) FROM kv ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    } else {
+        ADD_FAILURE() << path << ": " << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The integer a store file holds for a key, read past the game's lock as another tool would while
+// the game runs; nullopt when the file has no such integer row.
+inline std::optional<std::int32_t> peek_int(const std::string& path, const std::string& key) {
+    std::optional<std::int32_t> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT ival FROM kv WHERE key = ?1 AND type = 1", -1, &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) == SQLITE_ROW) out = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Another connection holding SQLite's write lock makes flushes fail, the way a busy or full disk
+// would, until it goes.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << path;
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    ~WriteLock() { sqlite3_close(db_); }  // closing rolls the open transaction back
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 }  // namespace lt::store_test
