@@ -15,5 +15,6 @@ using game::live_with_tag;
 using game::note_missing;
 using game::play_purchase_sound;
 using game::show;
+using game::take_three;
 
 }  // namespace game::park
