@@ -8,6 +8,7 @@ namespace game::park {
 
 using game::add_to_key;
 using game::charge;
+using game::count_live_with_tag;
 using game::element;
 using game::gate;
 using game::interval_elapsed;
