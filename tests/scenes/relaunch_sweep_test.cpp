@@ -751,43 +751,39 @@ void sweep(const std::vector<Moment>& moments) {
     }
 }
 
-TEST(RelaunchSweep, TheRideParkHoldsInEveryStateAndAfterEveryRelaunch) {
+// One player's game: who it is, with what purse, for how long, and how often its store is taken.
+struct Play {
+    const char* who;
+    Purse purse;
+    double seconds;
+    double every;
+};
+
+// A rich player starts with a fortune (the park's own new game sets its money, so there it comes
+// after the seeding).
+void play_and_relaunch(int level, std::initializer_list<Play> plays) {
     std::vector<Moment> moments;
-    {
-        Recorder rec(moments, "a new player", 30.0);
-        play_park(new_player(1), 180.0, std::nullopt, rec);
-    }
-    {
-        Recorder rec(moments, "a rich player", 15.0);
-        play_park(new_player(1), 150.0, 20000, rec);
+    for (const Play& p : plays) {
+        Recorder rec(moments, p.who, p.every);
+        const bool rich = p.purse == Purse::rich;
+        if (level == 1)
+            play_park(new_player(1), p.seconds, rich ? std::optional<int>(20000) : std::nullopt, rec);
+        else
+            play_town(level, rich ? with_money(new_player(level), 2000000) : new_player(level), p.seconds, p.purse, rec);
     }
     sweep(moments);
+}
+
+TEST(RelaunchSweep, TheRideParkHoldsInEveryStateAndAfterEveryRelaunch) {
+    play_and_relaunch(1, {{"a new player", Purse::earned, 180.0, 30.0}, {"a rich player", Purse::rich, 150.0, 15.0}});
 }
 
 TEST(RelaunchSweep, TheThreeRoadTownHoldsInEveryStateAndAfterEveryRelaunch) {
-    std::vector<Moment> moments;
-    {
-        Recorder rec(moments, "a new player", 60.0);
-        play_town(2, new_player(2), 270.0, Purse::earned, rec);
-    }
-    {
-        Recorder rec(moments, "a rich player", 30.0);
-        play_town(2, with_money(new_player(2), 2000000), 240.0, Purse::rich, rec);
-    }
-    sweep(moments);
+    play_and_relaunch(2, {{"a new player", Purse::earned, 270.0, 60.0}, {"a rich player", Purse::rich, 240.0, 30.0}});
 }
 
 TEST(RelaunchSweep, TheFiveStageTownHoldsInEveryStateAndAfterEveryRelaunch) {
-    std::vector<Moment> moments;
-    {
-        Recorder rec(moments, "a new player", 60.0);
-        play_town(3, new_player(3), 300.0, Purse::earned, rec);
-    }
-    {
-        Recorder rec(moments, "a rich player", 20.0);
-        play_town(3, with_money(new_player(3), 2000000), 200.0, Purse::rich, rec);
-    }
-    sweep(moments);
+    play_and_relaunch(3, {{"a new player", Purse::earned, 300.0, 60.0}, {"a rich player", Purse::rich, 200.0, 20.0}});
 }
 
 }  // namespace
