@@ -49,8 +49,9 @@ Usage: laptown-headless [flags]
   --input FILE       scripted input: a JSON array of events, each with "at" (seconds) and one of
                      "tap": [x, y], "press": "<UI object path or name>", "down"/"move"/"up": [x, y]
                      (with "finger": 0..9); positions in screen pixels, origin top-left; a press
-                     taps the centre of that object as a finger would, and one whose object is
-                     missing or ambiguous when it comes stops the run with status 2
+                     taps the centre of that object as a finger would; one whose object is hidden,
+                     not interactable or covered does nothing and says so on stderr, and one whose
+                     object is missing or ambiguous when it comes stops the run with status 2
   --dump-store       at the end, print the whole store as one line of JSON
   --dump-scene       at the end, print every object of the active scene as one line of JSON
   --watch KEYS       comma-separated keys; print "t=<seconds> <KEY>=<value>" on each change
@@ -357,9 +358,19 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
         std::string press_error;
         if (script)
             script->apply(world.time().now + static_cast<double>(o.dt), world.input(), [&](const ScriptedEvent& e) {
+                if (!press_error.empty()) return;
                 std::string why;
-                if (press_error.empty() && !press(world, e.target, &why))
-                    press_error = "\"press\" at " + shortest_float(static_cast<float>(e.at)) + " s: " + why;
+                const std::string at = shortest_float(static_cast<float>(e.at));
+                switch (press(world, e.target, &why)) {
+                    case PressResult::tapped: break;
+                    // The run goes on, as a player's would; the script's author learns which press
+                    // missed and why.
+                    case PressResult::did_nothing:
+                        err << "laptown-headless: --input: \"press\" " << e.target << " at " << at
+                            << " s did nothing: " << why << "\n";
+                        break;
+                    case PressResult::no_target: press_error = "\"press\" at " + at + " s: " + why; break;
+                }
             });
         if (!press_error.empty()) {
             if (flusher) flusher->flush_now();  // as on any quit: what ran so far is kept

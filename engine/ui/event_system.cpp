@@ -23,18 +23,6 @@ bool has_handler(const Object& object) {
     return false;
 }
 
-// The object that takes a finger landing on the topmost hit: the nearest one with a handler, from the
-// hit graphic's object up to its canvas.
-Object* handler_object(const std::vector<UiHit>& hits) {
-    if (hits.empty()) return nullptr;
-    const Object* stop = &hits.front().canvas->object();
-    for (Object* o = hits.front().object; o; o = o->transform().parent()) {
-        if (has_handler(*o)) return o;
-        if (o == stop) break;
-    }
-    return nullptr;
-}
-
 // Calls every active, enabled handler on the object; one may deactivate or destroy another.
 template <class F>
 void send(Object& target, F&& call) {
@@ -48,6 +36,16 @@ void send(Object& target, F&& call) {
 }
 
 }  // namespace
+
+Object* ui_receiver(const std::vector<UiHit>& hits) {
+    if (hits.empty()) return nullptr;
+    const Object* stop = &hits.front().canvas->object();
+    for (Object* o = hits.front().object; o; o = o->transform().parent()) {
+        if (has_handler(*o)) return o;
+        if (o == stop) break;
+    }
+    return nullptr;
+}
 
 std::vector<UiHit> raycast_ui(World& world, vec2 pixel) {
     struct Ranked {
@@ -140,7 +138,7 @@ void EventSystem::process() {
 }
 
 void EventSystem::press(const Touch& touch) {
-    Object* target = handler_object(raycast_ui(world(), touch.position));
+    Object* target = ui_receiver(raycast_ui(world(), touch.position));
     pointers_.push_back({touch.finger, ObjectRef(target), touch.position, false});
     if (!target) return;
     const PointerEvent e{touch.finger, touch.position, touch.delta, touch.position, ObjectRef(target)};
@@ -165,7 +163,7 @@ void EventSystem::release(Pointer& p, const Touch& touch) {
     if (touch.phase != TouchPhase::ended) return;
     // Over the same object at release (its up handler may have hidden it): a click.
     target = e.pressed.get();
-    if (target && handler_object(raycast_ui(world(), touch.position)) == target)
+    if (target && ui_receiver(raycast_ui(world(), touch.position)) == target)
         send(*target, [&](PointerHandler& h) { h.on_pointer_click(e); });
 }
 

@@ -35,6 +35,10 @@ struct UiHit {
 // canvas the later drawn first (children over their parent, later siblings over earlier ones).
 // A pixel outside the screen hits nothing. The pointers stay valid to the end of the frame.
 std::vector<UiHit> raycast_ui(World& world, vec2 pixel);
+// The object that takes a finger landing on the topmost of these hits: the nearest one with an
+// active and enabled pointer handler, from the hit graphic's object up to its canvas; null when
+// there is none (the finger then lands on an element that does nothing, or on no UI at all).
+Object* ui_receiver(const std::vector<UiHit>& hits);
 
 class EventSystem : public Component {
 public:

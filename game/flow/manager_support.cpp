@@ -1,6 +1,7 @@
 // The managers' shared helpers.
 #include "game/flow/manager_support.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/controls.h"
@@ -44,6 +45,10 @@ void gate(lt::Button* button, lt::Text* label, bool open) {
 
 void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount) {
     store.set_int(key, add_clamped(store.get_int(key), amount));
+}
+
+void take_three(lt::Store& store, std::string_view key) {
+    store.set_int(key, std::max(0, add_clamped(store.get_int(key), -3)));
 }
 
 void play_purchase_sound() {

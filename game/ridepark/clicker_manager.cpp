@@ -28,6 +28,7 @@ using park::live_with_tag;
 using park::note_missing;
 using park::play_purchase_sound;
 using park::show;
+using park::take_three;
 
 namespace {
 
@@ -205,7 +206,9 @@ void ClickerManager::addClicker() {
 }
 
 // A purchase is built on the ride that is current when its turn comes; one whose ride is no
-// longer current is used up without a capsule.
+// longer current is used up without a capsule. While no ride is current (a relaunch with seats
+// bought in the last half second before the game closed) each is built on its own ride: it was
+// paid for, and nobody has walked to another ride since.
 void ClickerManager::run_capsule_builder(float dt) {
     if (isAddC) return;
     if (!park::interval_elapsed(elapsed2, 0.5f, dt)) return;
@@ -213,7 +216,7 @@ void ClickerManager::run_capsule_builder(float dt) {
     for (const Ride& r : kRides) {
         const int pending = s.get_int(r.pending_key);
         if (pending < 1) continue;
-        if (currentLuna == r.number) {
+        if (currentLuna == r.number || currentLuna == 0) {
             int& next = next_capsule(r.number);
             spawn_capsule(r.number, next);
             s.set_int(r.built_key, next);
@@ -294,7 +297,8 @@ void ClickerManager::mergeClicker() {
     std::vector<lt::Object*>& list = *row.list;
 
     lt::Store& s = store();
-    add_to_key(s, kClickerTags[row.lower - 1], -3);
+    // The scene's own carts were never counted in the store.
+    take_three(s, kClickerTags[row.lower - 1]);
     add_to_key(s, kClickerTags[upper - 1], 1);
 
     lt::Object* survivor = list[0];

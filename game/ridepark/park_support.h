@@ -8,6 +8,7 @@ namespace game::park {
 
 using game::add_to_key;
 using game::charge;
+using game::count_live_with_tag;
 using game::element;
 using game::gate;
 using game::interval_elapsed;
@@ -15,5 +16,6 @@ using game::live_with_tag;
 using game::note_missing;
 using game::play_purchase_sound;
 using game::show;
+using game::take_three;
 
 }  // namespace game::park

@@ -3,6 +3,7 @@
 
 #include "game/ridepark/clicker_manager.h"
 #include "game/ridepark/collector_income.h"
+#include "game/ridepark/gate_by_merge.h"
 #include "game/ridepark/income_point.h"
 #include "game/ridepark/land_point.h"
 
@@ -100,6 +101,9 @@ void register_ridepark(lt::Registry& registry) {
         .method("SpeedUpPizza", &ClickerManager::SpeedUpPizza)
         .method("openMainMenu2", &ClickerManager::openMainMenu2)
         .method("closeMainMenu2", &ClickerManager::closeMainMenu2);
+    registry.add<GateByMerge>("GateByMerge")
+        .field("price", &GateByMerge::price)
+        .field("label", &GateByMerge::label);
     registry.add<IncomePoint>("IncomePoint")
         .field("moneyV", &IncomePoint::moneyV)
         .field("LunaNum", &IncomePoint::LunaNum);

@@ -113,14 +113,23 @@ void CarManager::on_update() {
     gate_merge_button();
     run_stage_menus();
     run_spawn_queue(dt);
-    chain_.step(dt);
+    // The road carries the stage's cap and no more: a larger stored fleet (a store from before the
+    // cap counted the queue) waits in the chain until merges make room.
+    chain_.step(dt, road_cap_ > 0 && std::max(CarCount, on_road_) >= road_cap_);
     run_tap_speed_up(dt);
+}
+
+// The whole stored fleet by the cap's weighing: on the road, in the spawn queue, or still to come
+// out of the release chain.
+int CarManager::stored_fleet() const {
+    return add_clamped(add_clamped(CarCount, std::max(0, AddCarCount)), chain_.pending_weighted());
 }
 
 // Tier-4 vehicles count twice and tier-5 ones not at all: the add-vehicle cap compares this number.
 void CarManager::count_fleet() {
     lt::World& w = world();
     CarCount = weighted_fleet_count(w);
+    on_road_ = static_cast<int>(whole_fleet(w).size());
     if (interval_elapsed(elapsed3, 9.99f, w.time().delta)) {
         const std::int64_t earned =
             static_cast<std::int64_t>(store().get_int("moneyM1")) - store().get_int("moneyM2");
@@ -242,9 +251,11 @@ void CarManager::run_stage_menus() {
         gate_by(4, CurrentNextMapV.get(), "nextMap");
     };
 
+    road_cap_ = 0;
     switch (p->stageLevel) {
         case StageLevel::Level01:
-            CurrentAddValue = apply_vehicle_cap(s, CarCount, 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
+            road_cap_ = 12;
+            CurrentAddValue = apply_vehicle_cap(s, stored_fleet(), 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (lt::Object* panel = MainMenu2.get(); panel && panel->active_in_hierarchy()) refresh_speed_up_panel();
             // Gated here as in the later stages, so an income level is never sold below its price.
             gate_by(2, CurrentIncomeV.get(), "income");
@@ -263,7 +274,8 @@ void CarManager::run_stage_menus() {
             }
             break;
         case StageLevel::Level02:
-            CurrentAddValue = apply_vehicle_cap(s, CarCount, 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
+            road_cap_ = 12;
+            CurrentAddValue = apply_vehicle_cap(s, stored_fleet(), 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (incomes >= 5) {
                 s.set_int("addRoad", 10000);
                 show(element(Menus, 2), false);
@@ -274,7 +286,8 @@ void CarManager::run_stage_menus() {
             }
             break;
         case StageLevel::Level03:
-            CurrentAddValue = apply_vehicle_cap(s, CarCount, 15, element(Menus, 0), CurrentAddV.get(), AddMax.get());
+            road_cap_ = 15;
+            CurrentAddValue = apply_vehicle_cap(s, stored_fleet(), 15, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (incomes >= 7) {
                 show(element(Menus, 2), false);
                 show(element(Menus, 3), false);

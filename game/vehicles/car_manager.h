@@ -85,6 +85,7 @@ private:
     lt::Sequence uiCancel();
 
     lt::PathCreator* road(int path);
+    int stored_fleet() const;
 
     // Tier 1 every 0.5 s from 0.2 s after the start, tier 2 every 0.5 s after a 0.5 s wait, tier 3
     // once a second, tiers 4 and 5 every 0.5 s.
@@ -92,6 +93,8 @@ private:
     float elapsed = 0.0f;   // tap-credit decay
     float elapsed2 = 0.0f;  // spawn queue
     float elapsed3 = 0.0f;  // income measuring
+    int on_road_ = 0;       // vehicles of every tier on the road, each counting once
+    int road_cap_ = 0;      // the stage's vehicle cap this frame; 0 without a stage
     lt::Ref<PlayerController> player;
 };
 

@@ -3,6 +3,7 @@
 // the menu (prices, gates, stage menus, purchases).
 #include "game/vehicles/car_manager2.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -140,7 +141,9 @@ void CarManager2::run_stage_menus() {
     const Stage* stage = stage_of(player.get());
     if (!stage) return;
     lt::Store& s = store();
-    CurrentAddValue = apply_vehicle_cap(s, CarCount, stage->vehicle_cap, element(Menus, 0), CurrentAddV.get(),
+    // Bought vehicles still queued and stored ones the chain has still to bring out count too.
+    const int fleet = add_clamped(add_clamped(CarCount, std::max(0, AddCarCount)), chain_.pending_weighted());
+    CurrentAddValue = apply_vehicle_cap(s, fleet, stage->vehicle_cap, element(Menus, 0), CurrentAddV.get(),
                                         AddMax.get());
     const int money = s.get_int("Money");
     const int incomes = static_cast<int>(count_live_with_tag(world(), "Income"));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/tween/tweens.h"
 #include "game/flow/game_manager.h"
@@ -26,10 +27,6 @@ void write_label(lt::Text* label, const std::string& text) {
     if (label && label->object().active_in_hierarchy()) label->text = text;
 }
 
-void take_three(lt::Store& store, std::string_view key) {
-    store.set_int(key, std::max(0, add_clamped(store.get_int(key), -3)));
-}
-
 void show_income_label(float amount, const char* suffix) {
     ScoreManager* wallet = ScoreManager::intance.get();
     lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
@@ -45,10 +42,10 @@ void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_pr
     write_label(labels.next_map, next_map);
 }
 
-int apply_vehicle_cap(const lt::Store& store, int car_count, int cap, lt::Button* add, lt::Text* price,
+int apply_vehicle_cap(const lt::Store& store, int fleet, int cap, lt::Button* add, lt::Text* price,
                       lt::Object* add_max) {
     const int add_price = store.get_int("addCar");
-    const bool below = car_count < cap;
+    const bool below = fleet < cap;
     show(add_max, !below);
     show(price, below);
     gate(add, price, below && store.get_int("Money") >= add_price);
@@ -58,6 +55,12 @@ int apply_vehicle_cap(const lt::Store& store, int car_count, int cap, lt::Button
 int weighted_fleet_count(lt::World& world) {
     return static_cast<int>(count_live_with_tag(world, "Car01") + count_live_with_tag(world, "Car02") +
                             count_live_with_tag(world, "Car03") + 2 * count_live_with_tag(world, "Car04"));
+}
+
+int weighted_count(const std::array<int, kTierCount>& by_tier) {
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < 4; ++i) sum += static_cast<std::int64_t>(std::max(0, by_tier[i])) * (i == 3 ? 2 : 1);
+    return static_cast<int>(std::min<std::int64_t>(sum, INT32_MAX));
 }
 
 std::vector<lt::Object*> whole_fleet(lt::World& world) {
@@ -189,8 +192,17 @@ void ReleaseChain::pass_turn_on(int tier) {
     if (tier < kTierCount) flags_[static_cast<std::size_t>(tier + 1)] = true;
 }
 
-void ReleaseChain::step(float dt) {
+int ReleaseChain::pending_weighted() const {
+    std::array<int, kTierCount> by_tier{};
+    for (int tier = 1; tier <= kTierCount; ++tier)
+        by_tier[static_cast<std::size_t>(tier - 1)] = counts_[static_cast<std::size_t>(tier)];
+    return weighted_count(by_tier);
+}
+
+void ReleaseChain::step(float dt, bool hold) {
     if (!owner_) return;
+    hold_ = hold;
+    if (hold) return;
     if (flags_[1] && interval_elapsed(timers_[1], cadence_.interval[1], dt)) {
         if (counts_[1] < 1) {
             pass_turn_on(1);
@@ -215,6 +227,9 @@ void ReleaseChain::step(float dt) {
 lt::Sequence ReleaseChain::release_step(int tier) {
     const auto t = static_cast<std::size_t>(tier);
     co_await lt::wait(cadence_.delay[t]);
+    // Held since it was started: it neither counts time nor releases; the stage goes on starting
+    // new instances once the hold ends.
+    if (hold_) co_return;
     float& timer = timers_[t];
     timer += owner_->world().time().delta;
     if (timer < cadence_.interval[t]) co_return;

@@ -27,12 +27,10 @@ using game::first_touch_began;
 using game::gate;
 using game::play_purchase_sound;
 using game::show;
+using game::take_three;
 
 // A label is written only while it is shown.
 void write_label(lt::Text* label, const std::string& text);
-// Lowers a stored tier count by a merge's three, never below 0 (the road may hold vehicles the
-// store never counted).
-void take_three(lt::Store& store, std::string_view key);
 // The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap").
 void show_income_label(float amount, const char* suffix);
 
@@ -47,13 +45,18 @@ struct PriceLabels {
 void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_price, int add_price,
                  const std::string& next_map);
 
-// The add-vehicle button under the stage's cap on the weighted count: priced by "addCar" below
-// the cap, replaced by the maximum sign at it. Returns the price shown and charged.
-int apply_vehicle_cap(const lt::Store& store, int car_count, int cap, lt::Button* add, lt::Text* price,
+// The add-vehicle button under the stage's cap: priced by "addCar" below the cap, replaced by the
+// maximum sign at it. `fleet` is the weighted count of the whole stored fleet, on the road or not
+// yet: a bought vehicle still in the spawn queue, or one the release chain has still to bring out,
+// already belongs to it, so the button closes before the road is over-full. Returns the price shown
+// and charged.
+int apply_vehicle_cap(const lt::Store& store, int fleet, int cap, lt::Button* add, lt::Text* price,
                       lt::Object* add_max);
 
 // One tier-1..4 vehicle each, tier 4 counting twice; tier 5 adds nothing.
 int weighted_fleet_count(lt::World& world);
+// The same weighing of counts by tier (index tier - 1).
+int weighted_count(const std::array<int, kTierCount>& by_tier);
 // Every active vehicle of the five tiers, tier by tier.
 std::vector<lt::Object*> whole_fleet(lt::World& world);
 
@@ -102,10 +105,15 @@ public:
 
     // Reads the stored counts and starts car01Check on the owner, which opens tier 1 after 0.2 s.
     void begin(lt::Component& owner, const lt::Store& store, Spawn spawn);
-    void step(float dt);
+    // `hold` keeps every release back this frame (the timers stand still): a manager holds the
+    // chain while its road already carries a full fleet, so a stored fleet larger than the road
+    // takes comes out as room is made instead of piling up at the spawn point.
+    void step(float dt, bool hold = false);
 
     int count(int tier) const { return counts_[static_cast<std::size_t>(tier)]; }
     bool running(int tier) const { return flags_[static_cast<std::size_t>(tier)]; }
+    // The weighted count of the vehicles still to be released (tier 4 twice, tier 5 not at all).
+    int pending_weighted() const;
 
 private:
     lt::Sequence car01Check();
@@ -118,6 +126,7 @@ private:
     std::array<int, kTierCount + 1> counts_{};
     std::array<float, kTierCount + 1> timers_{};
     std::array<bool, kTierCount + 1> flags_{};
+    bool hold_ = false;
 };
 
 // The tap credit: one per began touch, one removed per 0.25 s, and the tap hint until the first

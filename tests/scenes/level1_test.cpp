@@ -132,7 +132,7 @@ TEST(Level1, TheStickComesUnderTheThumbTheBarNeverMovesTheAvatarAndOffersOnlyWha
     t.store.set_int("Money", 40);
     t.run(1.0f / 60.0f);
     EXPECT_FALSE(t.button("WalkHUD/BottomBar/mergeClicker")->interactable) << "the park charges without looking";
-    t.press("WalkHUD/BottomBar/mergeClicker");
+    t.tap_on("WalkHUD/BottomBar/mergeClicker");
     EXPECT_EQ(t.world->find_with_tag("Clicker02").size(), 0u);
     t.press("WalkHUD/BottomBar/openMainMenu2");
     t.press("WalkHUD/MainMenu2/closeMainMenu2");

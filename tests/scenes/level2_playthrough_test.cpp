@@ -55,7 +55,7 @@ struct AutoPlayer : Level2 {
     // Presses through the event system, as a finger would, and lets the tap go through.
     void tap_button(const char* path) {
         std::string why;
-        ASSERT_TRUE(lt::press(*world, path, &why)) << why;
+        ASSERT_EQ(lt::press(*world, path, &why), lt::PressResult::tapped) << path << ": " << why;
         frame();
         frame();
     }

@@ -2,8 +2,11 @@
 // money flows from the first gate pass; with the first-launch grant the bottom bar buys and merges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "game/paths/path_follower.h"
 #include "game/restaurant/customer.h"
 #include "game/vehicles/car_type.h"
 #include "tests/scenes/level2_world.h"
@@ -117,6 +120,49 @@ TEST(Level2, AVehicleDeliversFriesAndAServedCustomerPays) {
     EXPECT_TRUE(paid) << "no customer of the fries queue paid";
     EXPECT_GT(t.store.get_int("Money"), 1200);
     EXPECT_TRUE(t.complaints.empty()) << (t.complaints.empty() ? "" : t.complaints.front());
+}
+
+// Each road carries the fleet its stage's cap allows and keeps it flowing: the vehicles run at
+// nearly their full speed, and the spawn zone is clear often enough that a purchase leaves the
+// queue within a few seconds, whenever it is made. (A road too short for its cap jams into a
+// bumper-to-bumper ring through the spawn zone, and bought vehicles wait there for good.)
+TEST(Level2, EveryRoadKeepsAFleetAtItsCapFlowingPastAClearSpawnZone) {
+    struct Case {
+        int road;
+        int cap;
+    };
+    constexpr float kDt = 1.0f / 30.0f;
+    for (const Case c : {Case{0, 12}, Case{1, 12}, Case{2, 15}}) {
+        Level2 t({{"FirstTime", 1}, {"Level", 2}, {"CurrentPath", c.road}, {"Car01", c.cap},
+                  {"NewTruck01", 1000}, {"NewTruck02", 1000}, {"NewTruck03", 1000}});
+        auto* manager = t.world->find_first<CarManager>();
+        t.run(0.7f + 0.5f * static_cast<float>(c.cap) + 12.0f, kDt);  // released, and spread out
+        ASSERT_EQ(t.fleet(1), static_cast<std::size_t>(c.cap)) << "road " << c.road;
+
+        // The longest a purchase made at any frame would wait: the queue needs half a second of
+        // clear spawn zone.
+        std::vector<bool> clear;
+        double speed = 0.0;
+        int samples = 0;
+        for (int f = 0; f < static_cast<int>(20.0f / kDt); ++f) {
+            t.world->step(kDt);
+            clear.push_back(!manager->isAddCar);
+            for (lt::Object* car : live_with_tag(*t.world, "Car01")) {
+                speed += car->get_component<PathFollowerBase>()->speed;
+                ++samples;
+            }
+        }
+        double worst = 0.0;
+        for (std::size_t from = 0; from < clear.size(); ++from) {
+            double clear_time = 0.0;
+            std::size_t f = from;
+            while (f < clear.size() && clear_time < 0.5 - 1e-6) clear_time += clear[f++] ? kDt : 0.0;
+            if (clear_time < 0.5 - 1e-6) break;  // the end of the watch, not a wait
+            worst = std::max(worst, (f - from) * static_cast<double>(kDt));
+        }
+        EXPECT_LT(worst, 3.0) << "road " << c.road << ": a purchase could wait " << worst << " s";
+        EXPECT_GT(speed / samples, 1.8) << "road " << c.road << ": the fleet crawls";
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/register_engine.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/press.h"
@@ -60,7 +61,17 @@ struct ShippedLevel {
     }
     void press(const std::string& path) {
         std::string why;
-        ASSERT_TRUE(lt::press(*world, path, &why)) << why;
+        ASSERT_EQ(lt::press(*world, path, &why), lt::PressResult::tapped) << path << ": " << why;
+        run(0.1f);
+    }
+    // A finger's tap on the centre of a UI object, whatever state it is in (a press refuses a
+    // locked or hidden button; a finger lands anyway).
+    void tap_on(const std::string& path) {
+        lt::Object* o = find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const auto rect = o->get_component<lt::RectTransform>()->screen_rect();
+        ASSERT_TRUE(rect) << path;
+        tap(rect->center());
         run(0.1f);
     }
     void tap(lt::vec2 pixel) {

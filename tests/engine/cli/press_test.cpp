@@ -54,6 +54,7 @@ struct Tapped {
     std::string script;
     std::vector<std::string> extra;
     std::map<std::string, int> expected;  // the buttons that fired, with their counts; all others 0
+    std::string said = "";                // standard error: a line for each press that did nothing
 };
 
 TEST_F(HeadlessPress, TapsAsAFingerWould) {
@@ -67,15 +68,21 @@ TEST_F(HeadlessPress, TapsAsAFingerWould) {
         {"on a smaller screen", R"([{"at": 0.1, "press": "Open"}])", {"--screen", "540x960"},
          {{"Canvas/Bar/Open", 1}, {"Canvas/Relay", 1}}},
         {"on a taller screen", R"([{"at": 0.1, "press": "Under"}, {"at": 0.2, "press": "Relay"}])",
-         {"--screen", "1080x2400"}, {{"Canvas/Relay", 1}}},
-        {"not interactable: swallowed", R"([{"at": 0.1, "press": "Locked"}])", {}, {}},
-        {"covered: the cover takes it", R"([{"at": 0.1, "press": "Under"}])", {}, {}},
-        {"hidden: the tap lands on what is there", R"([{"at": 0.1, "press": "Hidden"}])", {}, {{"Canvas/Floor", 1}}},
+         {"--screen", "1080x2400"}, {{"Canvas/Relay", 1}},
+         "laptown-headless: --input: \"press\" Under at 0.1 s did nothing: it is covered by Canvas/Bar/Cover\n"},
+        {"not interactable", R"([{"at": 0.1, "press": "Locked"}])", {}, {},
+         "laptown-headless: --input: \"press\" Locked at 0.1 s did nothing: it is not interactable\n"},
+        {"covered", R"([{"at": 0.1, "press": "Under"}])", {}, {},
+         "laptown-headless: --input: \"press\" Under at 0.1 s did nothing: it is covered by Canvas/Bar/Cover\n"},
+        // The floor beneath it must not take the tap.
+        {"hidden, then a press that works", R"([{"at": 0.1, "press": "Canvas/Hidden"}, {"at": 0.5, "press": "Open"}])",
+         {}, {{"Canvas/Bar/Open", 1}, {"Canvas/Relay", 1}},
+         "laptown-headless: --input: \"press\" Canvas/Hidden at 0.1 s did nothing: it is hidden\n"},
     };
     for (const Tapped& c : cases) {
         const ToolRun r = run_script(c.script, c.extra);
         ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.err, c.said) << c.name;
         auto got = clicks(r);
         for (const char* path : {"Canvas/Floor", "Canvas/Bar/Open", "Canvas/Bar/Locked", "Canvas/Bar/Under",
                                  "Canvas/Hidden", "Canvas/Relay"}) {

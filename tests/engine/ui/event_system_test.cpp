@@ -288,25 +288,49 @@ TEST(Slider, PressAndDragSetTheValueAlongItsTrackAndVisualsFollow) {
 TEST(Press, TapsTheCentreOfTheNamedObjectThroughTheEventSystem) {
     Shop t;
     std::string why;
-    ASSERT_TRUE(press(*t.world, "Canvas/Buy", &why)) << why;
+    ASSERT_EQ(press(*t.world, "Canvas/Buy", &why), PressResult::tapped) << why;
     t.step(2);
     EXPECT_EQ(t.buy->clicks, 1);
-    ASSERT_TRUE(press(*t.world, "Label", &why)) << why;
+    ASSERT_EQ(press(*t.world, "Label", &why), PressResult::tapped) << why;
     t.step(2);
     EXPECT_EQ(t.buy->clicks, 2) << "by a unique name; the label's tap is the button's";
-
-    t.buy->interactable = false;
-    ASSERT_TRUE(press(*t.world, "Buy", &why));
-    t.step(2);
-    EXPECT_EQ(t.buy->clicks, 2);
     EXPECT_EQ(t.floor->clicks, 0);
+}
 
-    t.buy->interactable = true;
-    t.buy->object().set_active(false);
-    ASSERT_TRUE(press(*t.world, "Buy", &why)) << "found while hidden";
-    t.step(2);
-    EXPECT_EQ(t.buy->clicks, 2);
-    EXPECT_EQ(t.floor->clicks, 1) << "the tap lands on what is there";
+// A press that a finger could not make does nothing at all: it never lands on what lies beneath.
+TEST(Press, AHiddenLockedCoveredOrOffScreenTargetIsNotTapped) {
+    struct Case {
+        const char* name;
+        std::function<void(Shop&)> setup;
+        const char* target;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"hidden button over another", [](Shop& t) { t.buy->object().set_active(false); }, "Buy", "it is hidden"},
+        {"a part of a hidden button", [](Shop& t) { t.buy->object().set_active(false); }, "Label", "it is hidden"},
+        {"its canvas switched off", [](Shop& t) { t.canvas->get_component<Canvas>()->set_enabled(false); }, "Buy",
+         "it is hidden"},
+        {"not interactable", [](Shop& t) { t.buy->interactable = false; }, "Buy", "it is not interactable"},
+        {"the label of a locked button", [](Shop& t) { t.buy->interactable = false; }, "Label",
+         "it is not interactable"},
+        {"under an image", [](Shop& t) { t.cover->get_component<RectTransform>()->anchored_position = {0, 0}; }, "Buy",
+         "it is covered by Canvas/Cover"},
+        {"under another button",
+         [](Shop& t) { t.button("Over", t.canvas, {0, 0}, {80, 80}); }, "Buy", "it is covered by Canvas/Over"},
+        {"off the screen", [](Shop& t) { t.buy->get_component<RectTransform>()->anchored_position = {0, 1400}; },
+         "Buy", "its centre is off the screen"},
+    };
+    for (const Case& c : cases) {
+        Shop t;
+        c.setup(t);
+        std::string why;
+        EXPECT_EQ(press(*t.world, c.target, &why), PressResult::did_nothing) << c.name;
+        EXPECT_EQ(why, c.reason) << c.name;
+        EXPECT_EQ(t.world->input().touch_count(), 0u) << c.name << ": no finger came down";
+        t.step(2);
+        EXPECT_EQ(t.buy->clicks, 0) << c.name;
+        EXPECT_EQ(t.floor->clicks, 0) << c.name << ": the button beneath was not pressed";
+    }
 }
 
 TEST(Press, NamesTheTargetWhenItIsMissingAmbiguousOrNotUi) {
@@ -324,7 +348,7 @@ TEST(Press, NamesTheTargetWhenItIsMissingAmbiguousOrNotUi) {
     };
     for (const auto& [target, parts] : cases) {
         std::string why;
-        EXPECT_FALSE(press(*t.world, target, &why)) << target;
+        EXPECT_EQ(press(*t.world, target, &why), PressResult::no_target) << target;
         for (const auto& part : parts) EXPECT_NE(why.find(part), std::string::npos) << why;
     }
     EXPECT_EQ(t.world->input().touch_count(), 0u);

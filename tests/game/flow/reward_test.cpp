@@ -122,11 +122,11 @@ TEST(RewardNextLevel, PaysThreeTimesTheScoreOnceCountsUpAndMovesOnFourSecondsLat
     const lt::Object* scene_marker = t.at("Ground");
 
     std::string why;
-    ASSERT_TRUE(lt::press(*t.world, "LevelFrame/PanelCanvas/finishUI/Get300", &why)) << why;
+    ASSERT_EQ(lt::press(*t.world, "LevelFrame/PanelCanvas/finishUI/Get300", &why), lt::PressResult::tapped) << why;
     t.step(2);  // the click comes as the finger lifts
     const double pressed = t.now();
     EXPECT_EQ(t.store.get_int("Money"), 620);
-    ASSERT_TRUE(lt::press(*t.world, "LevelFrame/PanelCanvas/finishUI/Get300", &why)) << why;
+    ASSERT_NE(lt::press(*t.world, "LevelFrame/PanelCanvas/finishUI/Get300", &why), lt::PressResult::no_target) << why;
     t.step(2);
     EXPECT_EQ(t.store.get_int("Money"), 620) << "a second press pays nothing more";
 

@@ -1,6 +1,7 @@
 // Tests of the ride park manager's menu half.
 #include <gtest/gtest.h>
 
+#include "game/ridepark/gate_by_merge.h"
 #include "game/ridepark/ride_table.h"
 #include "tests/game/ridepark/park_world.h"
 
@@ -273,6 +274,38 @@ TEST(RideParkMenu, TheSpeedUpPanelOpensAndCloses) {
     t.manager->closeMainMenu2();
     EXPECT_FALSE(t.panel->active_self());
     EXPECT_FALSE(t.update_ui->active_self());
+}
+
+// The park's merge button asks for what a merge needs: three carts of a mergeable tier, and the
+// price. Gated by money alone it took the press and did nothing once the carts were merged up.
+TEST(RideParkMenu, TheMergeButtonIsOfferedOnlyWhenAMergeCanBeMadeAndPaid) {
+    struct Case {
+        const char* name;
+        int money, tier1, tier2, tier3;
+        bool open;
+    };
+    const Case cases[] = {
+        {"three of tier 1", 50, 3, 0, 0, true},
+        {"three of tier 2", 50, 1, 3, 0, true},
+        {"two of each", 5000, 2, 2, 0, false},
+        {"merged up to tier 3", 5000, 1, 2, 3, false},
+        {"enough carts, too little money", 49, 4, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        ParkWorld t;
+        t.seed_existing_game(c.money);
+        lt::Object* bar = t.object("Merge");
+        auto* button = bar->add_component<lt::Button>();
+        auto* label = t.object("Price", bar)->add_component<lt::Text>();
+        auto* gate = bar->add_component<GateByMerge>();
+        gate->price = 50;
+        gate->label = label;
+        for (const auto& [tier, count] : {std::pair{1, c.tier1}, {2, c.tier2}, {3, c.tier3}})
+            for (int i = 0; i < count; ++i) t.put_clicker(tier);
+        t.step();
+        EXPECT_EQ(button->interactable, c.open) << c.name;
+        EXPECT_EQ(label->color, c.open ? lt::Color::white() : lt::Color::black()) << c.name;
+    }
 }
 
 }  // namespace

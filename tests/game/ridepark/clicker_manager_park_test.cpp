@@ -151,6 +151,25 @@ TEST(CapsuleRestore, ARelaunchRebuildsEachRideFromItsHighestCapsuleDown) {
     }
 }
 
+// Seats bought in the last half second before the game closed are still waiting for the builder
+// at the next launch, when no ride is current yet: each is built on its own ride, after the ones
+// the restore brings back (they were paid for; before, the builder used them up for nothing).
+TEST(CapsuleRestore, SeatsStillWaitingAtARelaunchAreBuiltOnTheirOwnRides) {
+    ParkWorld t;
+    t.seed_existing_game();
+    t.store.set_int("currentLunaNum11", 2);
+    t.store.set_int("Income01", 1);
+    t.store.set_int("Income03", 2);
+    t.run(4.0f);
+    EXPECT_EQ(t.on_hub(1).size(), 3u);
+    EXPECT_EQ(t.on_hub(3).size(), 2u);
+    EXPECT_TRUE(t.on_hub(2).empty());
+    EXPECT_EQ(t.store.get_int("currentLunaNum11"), 3);
+    EXPECT_EQ(t.store.get_int("currentLunaNum33"), 2);
+    for (const char* key : {"Income01", "Income02", "Income03"}) EXPECT_EQ(t.store.get_int(key), 0) << key;
+    EXPECT_EQ(t.manager->currentLuna, 0);
+}
+
 TEST(CapsuleRestore, TheNextPurchaseAfterARestoreTakesTheNextNumber) {
     ParkWorld t;
     t.seed_existing_game(100);
@@ -232,6 +251,28 @@ TEST(ClickerMerge, FourTierOneClickersMergeIntoOneTierTwoAndOneLeftOver) {
     EXPECT_EQ(t.store.get_int("Money"), 460);
     t.run(0.3f);
     EXPECT_EQ(survivor->transform().local_scale(), lt::vec3(1.0f)) << "the bounce ends at its own size";
+}
+
+// The scene's own carts were never counted in the store, so a merge of them must not leave the
+// stored count owing carts.
+TEST(ClickerMerge, TheStoredCountNeverGoesBelowZero) {
+    struct Case {
+        int stored;
+        int after;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{5, 2}}) {
+        ParkWorld t;
+        t.seed_existing_game(500);
+        t.store.set_int("Clicker01", c.stored);
+        t.step();
+        for (int i = 0; i < 3; ++i) t.put_clicker(1);
+        t.manager->CurrentMergeValue = 40;
+        t.manager->mergeClicker();
+        t.step();
+        ASSERT_EQ(t.tagged("Clicker02").size(), 1u);
+        EXPECT_EQ(t.store.get_int("Clicker01"), c.after) << "stored " << c.stored;
+        EXPECT_EQ(t.store.get_int("Clicker02"), 1);
+    }
 }
 
 TEST(ClickerMerge, ThreeTierTwoClickersMakeATierThreeAndOpenThePizzaQueue) {

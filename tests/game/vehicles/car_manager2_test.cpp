@@ -234,6 +234,34 @@ TEST(Fleet2, TheStageMenusCapTheFleetAndCloseIncomeAtTheStagesEnd) {
     }
 }
 
+// Bought vehicles still in the spawn queue and stored ones still to be released count toward the
+// cap, so the stage's fleet is never sold past it.
+TEST(Fleet2, TheCapCountsTheVehiclesNotYetOnTheRoad) {
+    struct Case {
+        const char* name;
+        int stored, on_road, purchases;
+        bool capped;
+    };
+    const Case cases[] = {
+        {"four on the road, two queued", 0, 4, 2, true},
+        {"four on the road, one queued", 0, 4, 1, false},
+        {"a relaunch with six stored, none out yet", 6, 0, 0, true},
+        {"a relaunch with five stored and one bought", 5, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        Fleet2World t;
+        t.seed_existing_game(10000);
+        t.store.set_int("Car01", c.stored);
+        t.step();
+        t.put_on_road(1, c.on_road);
+        t.step();
+        for (int i = 0; i < c.purchases; ++i) t.manager->addCar();
+        t.step();
+        EXPECT_EQ(t.add_max->active_self(), c.capped) << c.name;
+        EXPECT_EQ(t.menus[0]->interactable, !c.capped) << c.name;
+    }
+}
+
 TEST(Fleet2, TheLastStageOffersTheClosingPanelInsteadOfIncome) {
     Fleet2World t;
     t.seed_existing_game(600000);

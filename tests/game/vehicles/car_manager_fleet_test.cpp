@@ -2,6 +2,7 @@
 // queue and its zone, the weighted count, the measured income, merging and the tap speed-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/collider.h"
@@ -117,6 +118,35 @@ TEST(Fleet, PurchasesLeaveOneEveryHalfSecondAndNeverIntoAnOccupiedSpawnZone) {
     for (std::size_t i = 1; i < released.size(); ++i)
         EXPECT_GE(released[i] - released[i - 1], 0.5 - 1e-3) << "the queue waits for the zone to clear";
     EXPECT_FALSE(t.manager->isAddCar) << "the last vehicle has left the zone";
+}
+
+// A store from before the cap counted the queue may hold far more vehicles than a road takes. They
+// are all kept, but the chain brings them out only as the road has room: never past the stage's
+// cap, so the road keeps flowing and the spawn zone clears; a merge makes room for more.
+TEST(Fleet, AStoredFleetLargerThanTheRoadTakesComesOutAsRoomIsMade) {
+    FleetWorld t;
+    t.seed_existing_game(100000);
+    t.store.set_int("Car01", 40);
+    t.store.set_int("Car04", 2);
+    std::size_t most = 0;
+    for (int f = 0; f < 15 * 60; ++f) {
+        t.step();
+        most = std::max(most, t.fleet_size());
+    }
+    EXPECT_EQ(most, 12u) << "as many as the cap of the first road";
+    EXPECT_EQ(t.fleet(1).size(), 12u) << "tier 1 comes out first and fills the road";
+    EXPECT_EQ(t.store.get_int("Car01"), 40) << "the rest stay owned";
+    EXPECT_EQ(t.store.get_int("Car04"), 2);
+    EXPECT_TRUE(t.add_max->active_self()) << "nothing more is sold";
+
+    t.manager->mergeCars();
+    t.step();
+    EXPECT_EQ(t.fleet(1).size(), 9u);
+    t.run(3.0f);
+    EXPECT_EQ(t.fleet(1).size(), 11u) << "the merge made room for two";
+    EXPECT_EQ(t.fleet(2).size(), 1u);
+    EXPECT_EQ(t.store.get_int("Car01"), 37);
+    EXPECT_EQ(t.manager->CarCount, 12);
 }
 
 TEST(Fleet, TheCountWeighsTierFourTwiceAndLeavesTierFiveOut) {

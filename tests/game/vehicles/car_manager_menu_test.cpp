@@ -99,6 +99,44 @@ TEST(UpgradeMenu, TheVehicleCapShowsTheMaximumSignInsteadOfThePrice) {
     }
 }
 
+// A bought vehicle still in the spawn queue, and a stored one the release chain has still to bring
+// out, are part of the fleet: the cap closes the button before the road is over-full, not after.
+TEST(UpgradeMenu, TheVehicleCapCountsTheVehiclesNotYetOnTheRoad) {
+    struct Case {
+        const char* name;
+        int stored;     // "Car01" at the scene start: the release chain brings them out
+        int on_road;    // placed on the road by hand
+        int purchases;  // bought in one frame, all still queued
+        bool capped;
+    };
+    const Case cases[] = {
+        {"ten on the road, two queued", 0, 10, 2, true},
+        {"ten on the road, one queued", 0, 10, 1, false},
+        {"a relaunch with twelve stored, none out yet", 12, 0, 0, true},
+        {"a relaunch with eleven stored", 11, 0, 0, false},
+        {"a relaunch with eleven stored and one bought", 11, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        FleetWorld t;
+        t.seed_existing_game(100000);
+        t.store.set_int("Car01", c.stored);
+        t.step();  // the scene start reads the stored fleet
+        t.put_on_road(1, c.on_road);
+        t.step();
+        for (int i = 0; i < c.purchases; ++i) t.manager->addCar();
+        t.step();
+        EXPECT_EQ(t.add_max->active_self(), c.capped) << c.name;
+        EXPECT_EQ(t.menus[0]->interactable, !c.capped) << c.name;
+        // The road fills up without ever going past the cap, and the button stays as it is.
+        for (int f = 0; f < 10 * 60; ++f) {
+            t.step();
+            ASSERT_LE(t.manager->CarCount, 12) << c.name;
+        }
+        EXPECT_EQ(t.add_max->active_self(), c.capped) << c.name << ", once all are out";
+        EXPECT_EQ(t.fleet(1).size(), static_cast<std::size_t>(c.stored + c.on_road + c.purchases)) << c.name;
+    }
+}
+
 TEST(UpgradeMenu, OnTheFirstRoadTheThirdMoneyGateOffersTheNextMapAtTheLevelsPrice) {
     struct Case {
         int level;
