@@ -59,7 +59,7 @@ struct Park : ShippedLevel {
         for (const char* k : {"Checkout01", "Checkout02", "Checkout03"}) s.set_float(k, 5.0f);
     }
     // Serves at the carousel long enough for the counter to lay a snack of each kind and a tray,
-    // then walks up to the snack bar, whose close-up looks straight along -Z.
+    // then walks up to the snack bar, whose close-up looks along -Z, tilted down at the counter.
     void come_to_the_snack_bar() {
         run(0.2f);
         start_playing();
