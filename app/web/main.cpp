@@ -374,6 +374,19 @@ EMSCRIPTEN_KEEPALIVE const char* lt_web_ui_centre(const char* path) {
     return hand_over(out.dump());
 }
 
+// Where an object of the active scene is: {"x": .., "y": .., "z": .., "active": ..}, its world
+// position, or {} when there is no object at that path. Tests wait on it (an avatar arriving)
+// instead of on the clock.
+EMSCRIPTEN_KEEPALIVE const char* lt_web_object(const char* path) {
+    using namespace lt;
+    if (!g_game || !g_game->world) return "{}";
+    const Object* object = g_game->world->find_path(path);
+    if (!object) return "{}";
+    const vec3 p = object->transform().position();
+    const nlohmann::json out = {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"active", object->active_in_hierarchy()}};
+    return hand_over(out.dump());
+}
+
 // Frame figures over the last frames: the time between frames and the time the frame itself took.
 EMSCRIPTEN_KEEPALIVE const char* lt_web_frame_stats() {
     using namespace lt;

@@ -26,6 +26,7 @@
     scene: () => call('lt_web_scene', 'number'),
     frames: () => call('lt_web_frames', 'number'),
     uiCentre: (path) => JSON.parse(call('lt_web_ui_centre', 'string', [path])),
+    object: (path) => JSON.parse(call('lt_web_object', 'string', [path])),
     frameStats: () => JSON.parse(call('lt_web_frame_stats', 'string')),
     notice: () => JSON.parse(call('lt_web_notice', 'string')),
     playing: () => playing,

@@ -1,8 +1,8 @@
 // The game's additions to the on-screen stick.
 #include "game/avatar/dynamic_joystick.h"
 
+#include <algorithm>
 #include <cmath>
-
 #include <limits>
 
 #include "engine/anim/animator.h"
@@ -32,16 +32,27 @@ bool DynamicJoystick::lands_on_pass_through(lt::vec2 pixel) {
     return lt::raycast(world(), ray, std::numeric_limits<float>::infinity(), passThroughLayers).has_value();
 }
 
+bool DynamicJoystick::passed(int finger) const {
+    return std::find(passed_fingers_.begin(), passed_fingers_.end(), finger) != passed_fingers_.end();
+}
+
+void DynamicJoystick::forget(int finger) {
+    passed_fingers_.erase(std::remove(passed_fingers_.begin(), passed_fingers_.end(), finger), passed_fingers_.end());
+}
+
 void DynamicJoystick::on_pointer_down(const lt::PointerEvent& e) {
+    // A finger coming down is a new touch, whatever an earlier one of the same number did: its lift
+    // may never have reached the stick (hidden meanwhile, or lost by the platform).
+    forget(e.finger);
     if (lands_on_pass_through(e.position)) {
-        passed_finger_ = e.finger;
+        passed_fingers_.push_back(e.finger);
         return;
     }
     lt::Joystick::on_pointer_down(e);
 }
 
 void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
-    if (e.finger == passed_finger_) return;
+    if (passed(e.finger)) return;
     lt::Joystick::on_drag(e);
     const lt::vec2 input = direction();
     move = stick_move(cameraYaw == 180.0f ? input : turned(input, 180.0f - cameraYaw));
@@ -68,8 +79,8 @@ void DynamicJoystick::on_drag(const lt::PointerEvent& e) {
 
 // The release does not look at the state: a finger lifted after the run ended still stops the walk.
 void DynamicJoystick::on_pointer_up(const lt::PointerEvent& e) {
-    if (e.finger == passed_finger_) {
-        passed_finger_ = -1;
+    if (passed(e.finger)) {
+        forget(e.finger);
         return;
     }
     lt::Joystick::on_pointer_up(e);

@@ -2,6 +2,8 @@
 // the walk and carry animations of the avatar, switched as the finger drags and lifts.
 #pragma once
 
+#include <vector>
+
 #include "engine/lt.h"
 #include "engine/ui/joystick.h"
 
@@ -44,9 +46,13 @@ private:
     friend void register_avatar(lt::Registry& registry);
 
     lt::Ref<PlayerController> player;
-    int passed_finger_ = -1;  // the finger left to the world, until it lifts
+    // The fingers left to the world, each until it lifts: one carrying an item while another taps a
+    // second one, or several landing on items at once, are all held off the stick.
+    std::vector<int> passed_fingers_;
 
     bool lands_on_pass_through(lt::vec2 pixel);
+    bool passed(int finger) const;
+    void forget(int finger);
     static lt::vec2 turned(lt::vec2 v, float degrees);
 };
 

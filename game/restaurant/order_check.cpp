@@ -5,10 +5,13 @@
 
 namespace game {
 
-void OrderCheck::on_trigger_enter(lt::Collider& other) {
-    if (!other.object().compare_tag("Order")) return;
+void OrderCheck::take_item() {
     isFull = true;
     orderBackCount = 1;
+}
+
+void OrderCheck::on_trigger_enter(lt::Collider& other) {
+    if (other.object().compare_tag("Order")) take_item();
 }
 
 }  // namespace game

@@ -11,8 +11,11 @@ namespace game {
 
 class OrderCheck : public lt::Component {
 public:
-    bool isFull = false;     // an item has entered the slot; never cleared
+    bool isFull = false;     // an item has been put into the slot or entered it; never cleared
     int orderBackCount = 0;  // set to 1 together with isFull
+
+    // An item has been put into the slot.
+    void take_item();
 
     void on_trigger_enter(lt::Collider& other) override;
 };

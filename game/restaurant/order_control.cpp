@@ -61,7 +61,7 @@ void OrderControl::drop_on(lt::Object& tray_object) {
         warn_missing(*this, "Tray.OrderPoints[" + std::to_string(index) + "]");
         return;
     }
-    const OrderCheck* check = slot->get_component<OrderCheck>();
+    OrderCheck* check = slot->get_component<OrderCheck>();
     if (!check) {
         warn_missing(*this, "OrderCheck (on " + slot->name() + ")");
         return;
@@ -76,6 +76,12 @@ void OrderControl::drop_on(lt::Object& tray_object) {
         if (*wanted[index]) {
             transform().set_parent(slot, true);
             transform().set_local_position(OrderType == 3 ? lt::vec3(0.0f, -0.05f, 0.0f) : lt::vec3(0.0f));
+            // The slot is taken, and this item is its own, the moment the item is put there, not
+            // when a trigger notices it: slots need no trigger volume, so an item carried across
+            // the tray marks none of them. A slot left open would refuse its own item once the
+            // order stops wanting the kind, and send it home.
+            check->take_item();
+            isTarget = true;
             start_sequence(waitOrderTaken(point, OrderType), "waitOrderTaken");
         } else {
             refuse(OrderType);

@@ -23,7 +23,7 @@ public:
     float TrayCheckRadius = 0.1f;
     lt::vec3 startPos{0.0f};  // home, the world position at scene start
     bool isDrag = false;
-    bool isTarget = false;  // entered a trigger tagged "OrderPos": not sent home by a filled slot
+    bool isTarget = false;  // put into a slot, or entered a trigger tagged "OrderPos": not sent home by a filled slot
     // Refusal sound guards for kinds 1, 2, 3: 1 while the sound is held off (1 s).
     int Sound1 = 0;
     int Sound2 = 0;

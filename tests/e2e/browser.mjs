@@ -1,5 +1,10 @@
 // What the browser tests share: the page served on 127.0.0.1, headless Chromium with a phone's
-// screen and touch, and read-outs of the game (window.laptown).
+// screen and touch, read-outs of the game (window.laptown), and waits on the game's own progress.
+//
+// No wait here is bounded by the clock: a machine that runs the page slowly only takes longer. A
+// wait on the game gives up after a number of the game's frames (`until`); waits on the browser
+// alone (a page loading, a sound starting) are bounded only by the tests' guard against a browser
+// that hangs.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
@@ -35,7 +40,10 @@ export async function start() {
     browser,
     // A page in a fresh context (empty storage), or another tab of a context given.
     async page(options = {}, context = null) {
-      context = context || await browser.newContext({ ...phone, ...options });
+      if (!context) {
+        context = await browser.newContext({ ...phone, ...options });
+        context.setDefaultTimeout(0);  // no clock on any wait: see above
+      }
       const page = await context.newPage();
       page.consoleLines = [];
       page.errors = [];
@@ -49,6 +57,10 @@ export async function start() {
     },
   };
 }
+
+// How long a test may take before it counts as a hung browser: far beyond what the slowest machine
+// needs (each test takes seconds), so it never judges a machine's speed.
+export const kHungBrowser = { timeout: 15 * 60 * 1000 };
 
 // Waits for the first frame of the page now loading; fails with the page's message when it stops.
 export async function firstFrame(page) {
@@ -97,9 +109,30 @@ export function show(page) {
   });
 }
 
+// Waits until `holds(arg)` is true in the page (a function of the page's own, so it reads
+// window.laptown), checked once a browser frame, and fails with `what` when the game has run
+// `frames` more frames without it, or the page has failed.
+export async function until(page, what, holds, arg = null, frames = 1800) {
+  const check = { source: holds.toString(), arg };
+  const from = await game.frames(page);
+  await page.waitForFunction(({ source, arg: a, limit }) => {
+    const laptown = window.laptown;
+    return Boolean((0, eval)(`(${source})`)(a)) || laptown.failed !== null || laptown.frames() >= limit;
+  }, { ...check, limit: from + frames }, { polling: 'raf' });
+  if (await page.evaluate(({ source, arg: a }) => Boolean((0, eval)(`(${source})`)(a)), check)) return;
+  const failed = await page.evaluate(() => window.laptown.failed);
+  throw new Error(failed ? `${what}: the page failed: ${failed}` : `${what}: not within ${frames} frames of the game`);
+}
+
+// Waits until the game has run `count` more frames.
+export async function frames(page, count = 1) {
+  const from = await game.frames(page);
+  await until(page, `${count} frames`, (f) => window.laptown.frames() >= f, from + count, count + 1);
+}
+
 // Taps the centre of a UI object of the active scene once it is shown, as a finger would.
 export async function tapUi(page, objectPath) {
-  await page.waitForFunction((p) => window.laptown.uiCentre(p).active === true, objectPath);
+  await until(page, `${objectPath} is shown`, (p) => window.laptown.uiCentre(p).active === true, objectPath);
   const { x, y } = await page.evaluate((p) => window.laptown.uiCentre(p), objectPath);
   await page.touchscreen.tap(x, y);
 }

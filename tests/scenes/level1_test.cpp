@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "engine/audio/audio_system.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "game/avatar/player_controller.h"
@@ -46,6 +49,75 @@ struct Park : ShippedLevel {
     lt::vec2 on_screen(const lt::Object& o) {
         const lt::vec3 p = lt::Camera::main(*world)->world_to_screen(o.transform().position(), world->input().screen_size());
         return {p.x, p.y};
+    }
+
+    // A park whose carousel was opened earlier, with snacks of every kind in stock.
+    static void snacks_in_stock(lt::Store& s) {
+        s.set_int("FirstTime", 1);
+        s.set_int("Luna02", 0);
+        for (const char* k : {"order1", "order2", "order3"}) s.set_int(k, 3);
+        for (const char* k : {"Checkout01", "Checkout02", "Checkout03"}) s.set_float(k, 5.0f);
+    }
+    // Serves at the carousel long enough for the counter to lay a snack of each kind and a tray,
+    // then walks up to the snack bar, whose close-up looks along -Z, tilted down at the counter.
+    void come_to_the_snack_bar() {
+        run(0.2f);
+        start_playing();
+        walk_to({3.2f, 0.0f, -1.0f});
+        run(2.0f + 1.6f);
+        for (const char* spot : {"SnackBar/Spot1", "SnackBar/Spot2", "SnackBar/Spot3", "SnackBar/TrayPoint"})
+            ASSERT_EQ(find(spot)->transform().child_count(), 1u) << spot;
+        press("RideTop/Leave");
+        ASSERT_EQ(player().playerstate, PlayerState::Playing);
+        walk_to({0.0f, 0.0f, 5.0f});
+        walk_to({-3.0f, 0.0f, 5.0f});
+        run(0.5f);
+        ASSERT_EQ(live_camera(), "Cams/SnackBarCam");
+    }
+    lt::Object* snack_on_spot(int kind) { return find("SnackBar/Spot" + std::to_string(kind))->transform().child(0); }
+    lt::Object* tray() { return find("SnackBar/TrayPoint")->transform().child(0); }
+    lt::Object* slot(int kind) { return tray()->transform().child(static_cast<std::size_t>(kind - 1)); }
+    // The middle of a snack's body on the screen, where a finger takes it.
+    lt::vec2 grab_point(const lt::Object& snack) {
+        const lt::vec3 middle = snack.get_component<lt::Collider>()->current_shape().center;
+        const lt::vec3 p = lt::Camera::main(*world)->world_to_screen(middle, world->input().screen_size());
+        return {p.x, p.y};
+    }
+    // Moves a finger that is down to `to` in ten frames.
+    void slide(int finger, lt::vec2 from, lt::vec2 to) {
+        for (int i = 1; i <= 10; ++i) {
+            world->input().finger_move(finger, from + (to - from) * (static_cast<float>(i) / 10.0f));
+            run(1.0f / 60.0f);
+        }
+    }
+    // Picks a snack up where it is on the screen, carries it through `way` and lets go at the end.
+    // A snack picked up high or low on the close-up's tilted view runs a little ahead of or behind
+    // the finger, so at an end on the screen the finger moves on, as a player's would, until the
+    // snack is there.
+    void drag(lt::Object& snack, std::initializer_list<lt::vec2> way) {
+        lt::vec2 at = grab_point(snack);
+        world->input().finger_down(0, at);
+        run(1.0f / 60.0f);
+        for (const lt::vec2 to : way) {
+            slide(0, at, to);
+            at = to;
+        }
+        const lt::vec2 end = at, screen = world->input().screen_size();
+        if (end.x >= 0.0f && end.y >= 0.0f && end.x < screen.x && end.y < screen.y) {
+            for (int look = 0; look < 4 && glm::length(end - on_screen(snack)) > 2.0f; ++look) {
+                const lt::vec2 to = at + (end - on_screen(snack));
+                slide(0, at, to);
+                at = to;
+            }
+        }
+        world->input().finger_up(0, at);
+        run(1.0f / 60.0f);
+    }
+    std::size_t played(const std::string& clip) {
+        std::size_t n = 0;
+        for (const auto& p : dynamic_cast<lt::NullAudioBackend&>(world->system<lt::AudioSystem>()->backend()).played())
+            n += p.clip == clip;
+        return n;
     }
 };
 
@@ -213,6 +285,120 @@ TEST(Level1, ItemsDraggedAtTheSnackBarFillTheTrayWithoutWalkingTheAvatar) {
     t.walk_to({-3.0f, 0.0f, 9.0f});
     t.run(0.5f);
     EXPECT_EQ(t.live_camera(), "Cams/Overview") << "walking away ends the close-up";
+    EXPECT_TRUE(t.complaints.empty()) << t.said();
+}
+
+TEST(Level1, ServedSnacksStayInTheirSlotsAndASnackCarriedAcrossTheTrayMarksNone) {
+    Park t(1, Park::snacks_in_stock);
+    t.come_to_the_snack_bar();
+    lt::Object* fries = t.snack_on_spot(1);
+    lt::Object* pizza = t.snack_on_spot(3);
+    // The pizza brushes over the fries' and the burger's slots before it is let go over its own.
+    t.drag(*pizza, {t.on_screen(*t.slot(1)), t.on_screen(*t.slot(2)), t.on_screen(*t.slot(3))});
+    t.drag(*fries, {t.on_screen(*t.tray())});
+    t.run(2.0f);  // past the order's half second and a flight home
+    OrderPoint* order = t.world->find_first<OrderPoint>();
+    EXPECT_FALSE(order->order1);
+    EXPECT_TRUE(order->order2);
+    EXPECT_FALSE(order->order3);
+    struct Served {
+        lt::Object* snack;
+        int kind;
+    };
+    for (const Served& s : {Served{fries, 1}, Served{pizza, 3}}) {
+        SCOPED_TRACE(s.kind);
+        EXPECT_EQ(s.snack->transform().parent(), t.slot(s.kind)) << "still in its slot";
+        EXPECT_LT(glm::distance(s.snack->transform().position(), t.slot(s.kind)->transform().position()), 0.06f);
+        EXPECT_TRUE(t.slot(s.kind)->get_component<OrderCheck>()->isFull);
+    }
+    EXPECT_FALSE(t.slot(2)->get_component<OrderCheck>()->isFull) << "brushed, not served";
+    EXPECT_EQ(t.played("order_done"), 0u) << "no serve was refused";
+
+    // The burger ends the round: a tip, and the served tray goes with its snacks.
+    const int money = t.store.get_int("Money");
+    lt::Object* burger = t.snack_on_spot(2);
+    t.drag(*burger, {t.on_screen(*t.tray())});
+    t.run(0.6f);
+    EXPECT_EQ(burger->transform().parent(), t.slot(2));
+    t.run(1.0f);
+    EXPECT_GE(t.store.get_int("Money"), money + 30);
+    EXPECT_EQ(t.find("SnackBar/TrayPoint")->transform().child_count(), 0u);
+    EXPECT_EQ(t.world->find_with_tag("Order").size(), 0u) << "the served snacks went with their tray";
+    EXPECT_EQ(t.played("order_done"), 0u);
+    EXPECT_TRUE(t.complaints.empty()) << t.said();
+}
+
+TEST(Level1, NoFingerThatBeganOnASnackWalksTheAvatar) {
+    struct Case {
+        const char* what;
+        bool together;  // both fingers come down in one frame; otherwise the second taps while the first carries
+    };
+    for (const Case& c : {Case{"a second finger taps another snack", false}, Case{"two fingers land on two snacks", true}}) {
+        SCOPED_TRACE(c.what);
+        Park t(1, Park::snacks_in_stock);
+        t.come_to_the_snack_bar();
+        const lt::vec3 standing = t.avatar().transform().position();
+        const lt::vec2 fries = t.on_screen(*t.snack_on_spot(1));
+        const lt::vec2 burger = t.on_screen(*t.snack_on_spot(2));
+        t.world->input().finger_down(0, fries);
+        if (c.together) t.world->input().finger_down(1, burger);
+        t.run(1.0f / 60.0f);
+        if (!c.together) {
+            t.slide(0, fries, fries + lt::vec2(60.0f, 0.0f));
+            t.world->input().finger_down(1, burger);
+            t.run(1.0f / 60.0f);
+            t.world->input().finger_up(1, burger);
+            t.run(1.0f / 60.0f);
+        }
+        // The fingers sweep far across the screen for a second.
+        for (int f = 1; f <= 60; ++f) {
+            const float k = static_cast<float>(f) / 60.0f;
+            t.world->input().finger_move(0, fries + lt::vec2(-300.0f, 400.0f) * k);
+            if (c.together) t.world->input().finger_move(1, burger + lt::vec2(250.0f, 350.0f) * k);
+            t.run(1.0f / 60.0f);
+            ASSERT_FALSE(t.shown("AvatarStickCanvas/Stick/Base")) << "frame " << f;
+        }
+        EXPECT_LT(glm::length(t.avatar().transform().position() - standing), 1e-3f);
+        t.world->input().finger_up(0, fries);
+        if (c.together) t.world->input().finger_up(1, burger);
+        t.run(0.2f);
+
+        // A thumb on open ground afterwards still walks it.
+        t.hold_drag(kStickAt, {0.0f, 1.0f}, 120.0f, 0.5f);
+        EXPECT_GT(glm::length(t.avatar().transform().position() - standing), 1.0f);
+    }
+}
+
+TEST(Level1, ASnackDraggedPastTheScreensEdgeStaysInReachAndIsServedAfterwards) {
+    Park t(1, Park::snacks_in_stock);
+    t.come_to_the_snack_bar();
+    const lt::vec2 screen = t.world->input().screen_size();
+    lt::Object* fries = t.snack_on_spot(1);
+    struct Exit {
+        const char* edge;
+        lt::vec2 beyond;
+    };
+    // Each carry starts where the last one left the fries; the last goes down past the counter's
+    // front, into the ground.
+    for (const Exit& e : {Exit{"left", {-400.0f, 700.0f}}, Exit{"top left", {-300.0f, -300.0f}}, Exit{"top", {400.0f, -500.0f}},
+                          Exit{"right", {screen.x + 400.0f, 700.0f}}, Exit{"bottom", {screen.x - 150.0f, screen.y + 300.0f}}}) {
+        SCOPED_TRACE(e.edge);
+        t.drag(*fries, {e.beyond});
+        t.run(0.5f);
+        // A finger on the middle of the fries finds them.
+        const lt::vec2 pixel = t.grab_point(*fries);
+        ASSERT_TRUE(pixel.x > 0.0f && pixel.x < screen.x && pixel.y > 0.0f && pixel.y < screen.y) << pixel.x << ", " << pixel.y;
+        const auto hit = lt::raycast(*t.world, lt::Camera::main(*t.world)->screen_point_to_ray(pixel, screen),
+                                     std::numeric_limits<float>::infinity(), lt::LayerMask::everything());
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(&hit->collider->object(), fries) << hit->collider->object().path() << " is in front";
+        EXPECT_EQ(fries->transform().parent(), t.find("SnackBar/Spot1")) << "not served on the way";
+    }
+    // Where it was left a finger takes it again, to the tray.
+    t.drag(*fries, {t.on_screen(*t.tray())});
+    t.run(0.6f);
+    EXPECT_EQ(fries->transform().parent(), t.slot(1));
+    EXPECT_FALSE(t.world->find_first<OrderPoint>()->order1);
     EXPECT_TRUE(t.complaints.empty()) << t.said();
 }
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,7 +18,6 @@ namespace lt {
 namespace {
 
 constexpr int kLoopKeys = 50;  // as many as the helper's write-loop sets
-constexpr auto kProgressTimeout = std::chrono::seconds(20);
 
 // The helper's write-loop, its stdout on a pipe. Killed when the test leaves early.
 class Writer {
@@ -49,14 +47,16 @@ public:
         if (out_ >= 0) close(out_);
     }
 
-    // Reads progress lines until one reports at least `target`; false on timeout or early exit.
+    // Reads progress lines until one reports at least `target`; false when the helper ends first.
+    // No clock: a slow machine only makes the helper take longer (a helper that hangs is ended by
+    // the test run's own guard).
     bool wait_for(long target) {
-        auto deadline = std::chrono::steady_clock::now() + kProgressTimeout;
         while (last_ < target) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
             pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            if (poll(&p, 1, -1) < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
             if (!read_some()) return false;
         }
         return true;

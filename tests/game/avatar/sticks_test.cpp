@@ -142,6 +142,71 @@ INSTANTIATE_TEST_SUITE_P(
                     ReleaseCase{"WalkingAtACounter", false, PlayerState::InControlPoint, false, true, false}),
     [](const testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
 
+// Fingers that come down on an item (a collider on a pass-through layer, seen from the main camera)
+// are the world's: none of them ever moves the stick, however many there are and in whatever order
+// they come and go.
+TEST(DynamicStickPassThrough, NoFingerThatBeganOnAnItemMovesTheStick) {
+    enum class Second { none, taps, lands_together };  // the second finger, on the other item
+    struct Case {
+        const char* what;
+        Second second;
+        bool lost_lift;  // the stick was hidden when the first finger lifted, so it never heard of it
+    };
+    for (const Case& c : {Case{"a second finger taps another item", Second::taps, false},
+                          Case{"two fingers land on two items", Second::lands_together, false},
+                          Case{"a lift the hidden stick never heard of", Second::none, true}}) {
+        SCOPED_TRACE(c.what);
+        const bool together = c.second == Second::lands_together;
+        AvatarWorld t;
+        t.pc->playerstate = PlayerState::Playing;
+        const int items = *t.world->layers().intern("Order");
+        t.stick->passThroughLayers.bits = 1u << items;
+        lt::Object* cam = t.world->create_object("Camera");
+        cam->set_tag("MainCamera");
+        cam->transform().set_position({0, 0, 10});
+        cam->transform().set_euler_angles({0, 180, 0});
+        auto* camera = cam->add_component<lt::Camera>();
+        lt::vec2 on[2];
+        for (int i = 0; i < 2; ++i) {
+            lt::Object* item = t.world->create_object("Item");
+            item->set_layer(items);
+            item->transform().set_position({i == 0 ? 2.0f : -2.0f, 0, 0});
+            item->add_component<lt::SphereCollider>()->radius = 0.5f;
+            const lt::vec3 p = camera->world_to_screen(item->transform().position(), t.world->input().screen_size());
+            on[i] = {p.x, p.y};
+        }
+        t.step();
+        lt::Input& input = t.world->input();
+        input.finger_down(0, on[0]);
+        if (together) input.finger_down(1, on[1]);
+        t.step();
+        if (c.second == Second::taps) {
+            input.finger_down(1, on[1]);
+            t.step();
+            input.finger_up(1, on[1]);
+            t.step();
+        }
+        for (int f = 1; f <= 10; ++f) {
+            input.finger_move(0, on[0] + lt::vec2(30.0f * f, 20.0f * f));
+            if (together) input.finger_move(1, on[1] + lt::vec2(-25.0f * f, 30.0f * f));
+            t.step();
+            ASSERT_EQ(t.stick->move, lt::vec3(0.0f)) << "frame " << f;
+            ASSERT_FALSE(t.base->object().active_self());
+        }
+        if (c.lost_lift) t.stick_area->set_active(false);
+        input.finger_up(0, on[0] + lt::vec2(300, 200));
+        if (together) input.finger_up(1, on[1]);
+        t.step();
+        t.stick_area->set_active(true);
+        t.step();
+
+        // The next finger on open ground, whatever its number, is the stick's.
+        t.push(kAt, {60, 0});
+        EXPECT_TRUE(t.base->object().active_self());
+        EXPECT_EQ(t.stick->move, lt::vec3(1, 0, 0));
+    }
+}
+
 // --- JoyStick -------------------------------------------------------------------------------
 
 // A full-screen touch area carrying the JoyStick, its 200-unit pad (hidden) and the pad's knob.

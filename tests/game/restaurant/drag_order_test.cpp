@@ -2,6 +2,8 @@
 // per-item probe's bookkeeping.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
 #include "game/avatar/player_controller.h"
@@ -74,6 +76,86 @@ TEST(DragStep, TheItemFollowsTheFingerAtItsDepthWithoutAJump) {
     EXPECT_FALSE(t.drag->dragging);
     t.step(5);
     EXPECT_EQ(item->transform().position(), left_at) << "it stays where it was let go";
+}
+
+TEST(DragStep, AFingerPastTheScreensEdgeLeavesTheItemOnTheEdgeWhereItCanBeTakenAgain) {
+    struct Case {
+        const char* what;
+        float pitch;     // the camera's, degrees down
+        lt::vec2 to;     // where the finger goes, pixels
+        lt::vec2 edge;   // where the item's middle must stop (-1: anywhere on the screen on that axis)
+    };
+    const float m = 0.04f * kScreen.y;  // the margin: 4% of the shorter side
+    for (const Case& c : {Case{"left", 0, {-900, 300}, {m, -1}}, Case{"right", 0, {1900, 250}, {kScreen.x - m, -1}},
+                          Case{"top", 0, {420, -700}, {-1, m}}, Case{"bottom", 0, {380, 1600}, {-1, kScreen.y - m}},
+                          Case{"corner", 0, {-400, -400}, {m, m}}, Case{"tilted camera, left", 20, {-900, 300}, {m, -1}},
+                          Case{"tilted camera, bottom", 20, {380, 1600}, {-1, kScreen.y - m}}}) {
+        SCOPED_TRACE(c.what);
+        DragWorld t;
+        t.camera->transform().set_euler_angles({c.pitch, 180, 0});
+        lt::Object* item = t.thing("Order", {0.5f, 1.5f, -2});
+        t.step();
+        lt::vec2 finger = t.pixel(item);
+        t.world->input().finger_down(0, finger);
+        t.step();
+        ASSERT_TRUE(t.drag->dragging);
+        for (int i = 1; i <= 8; ++i) {
+            t.world->input().finger_move(0, finger + (c.to - finger) * (static_cast<float>(i) / 8.0f));
+            t.step();
+        }
+        t.world->input().finger_up(0, c.to);
+        t.step(2);
+        const lt::vec2 at = t.pixel(item);
+        for (int axis = 0; axis < 2; ++axis) {
+            if (c.edge[axis] >= 0.0f)
+                EXPECT_NEAR(at[axis], c.edge[axis], 0.5f) << "axis " << axis;
+            else
+                EXPECT_TRUE(at[axis] >= m - 0.5f && at[axis] <= kScreen[axis] - m + 0.5f) << "axis " << axis << ": " << at[axis];
+        }
+        if (c.pitch == 0) {
+            EXPECT_NEAR(item->transform().position().z, -2.0f, 1e-3f) << "at its depth";
+        }
+        t.world->input().finger_down(0, at);
+        t.step();
+        EXPECT_TRUE(t.drag->dragging) << "a finger where it was left takes it again";
+        t.world->input().finger_up(0, at);
+        t.step();
+    }
+}
+
+TEST(DragStep, AnItemStopsWhereSomethingSolidWouldHideItButPassesBehindOtherItems) {
+    DragWorld t;
+    lt::Object* wall = t.world->create_object("Wall");
+    wall->set_layer(*t.world->layers().intern("Wall"));
+    wall->transform().set_position({0, -1, 3});
+    wall->add_component<lt::BoxCollider>()->size = {20, 2, 0.2f};  // hides y below about -1.4 at z -2
+    lt::Object* other = t.thing("Order", {-1.2f, 1.5f, 0});       // another item, nearer the camera
+    lt::Object* item = t.thing("Order", {1, 1.5f, -2});
+    t.step();
+    lt::vec2 finger = t.pixel(item);
+    t.world->input().finger_down(0, finger);
+    t.step();
+    const auto carry = [&](lt::vec2 by) {  // in steps of 5 pixels
+        const int steps = static_cast<int>(glm::length(by) / 5.0f) + 1;
+        for (int i = 0; i < steps; ++i) {
+            finger += by / static_cast<float>(steps);
+            t.world->input().finger_move(0, finger);
+            t.step();
+        }
+    };
+    carry(t.pixel(other) - t.pixel(item) + lt::vec2(60, 0));  // across, behind the other item
+    EXPECT_LT(item->transform().position().x, -2.5f) << "items do not hold each other up";
+    const float across = item->transform().position().y;
+    carry({0, 400});  // down, behind the wall
+    const float stopped = item->transform().position().y;
+    EXPECT_GT(stopped, -1.45f);
+    EXPECT_LT(stopped, -1.2f) << "it went down as far as it stayed in sight";
+    const auto hit = lt::raycast(*t.world, t.camera->screen_point_to_ray(t.pixel(item), kScreen),
+                                 std::numeric_limits<float>::infinity(), lt::LayerMask::everything());
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->object(), item);
+    carry({0, -400});
+    EXPECT_NEAR(item->transform().position().y, across, 1e-3f) << "back in sight it follows the finger again";
 }
 
 TEST(DragStep, ASecondFingerDropsTheItemWhereItIs) {

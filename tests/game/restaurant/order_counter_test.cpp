@@ -26,7 +26,9 @@ struct DropWorld : RestaurantWorld {
     OrderCheck* checks[3] = {};
     OrderPoint* point = world->create_object("OrderPoint")->add_component<OrderPoint>();
 
-    explicit DropWorld(bool item_before_tray = false) {
+    // slot_triggers: each slot has a trigger volume of its own; without, as the shipped tray, only
+    // the drop check fills a slot.
+    explicit DropWorld(bool item_before_tray = false, bool slot_triggers = true) {
         if (item_before_tray) {
             first_item = world->create_object("Other");
             first_item->set_tag("Order");
@@ -47,8 +49,14 @@ struct DropWorld : RestaurantWorld {
         tray = tray_object->add_component<Tray>();
         tray->TrayCheck = world->create_object("TrayCheck", tray_object);
         for (int i = 0; i < 3; ++i) {
-            lt::Object* slot = trigger("Slot" + std::to_string(i + 1), "OrderPos",
-                                       {static_cast<float>(i - 1), 0.5f, 0}, {0.3f, 0.3f, 0.3f}, tray_object);
+            const std::string name = "Slot" + std::to_string(i + 1);
+            const lt::vec3 at{static_cast<float>(i - 1), 0.5f, 0};
+            lt::Object* slot = slot_triggers ? trigger(name, "OrderPos", at, {0.3f, 0.3f, 0.3f}, tray_object)
+                                             : world->create_object(name, tray_object);
+            if (!slot_triggers) {
+                slot->set_tag("OrderPos");
+                slot->transform().set_position(at);
+            }
             checks[i] = slot->add_component<OrderCheck>();
             tray->OrderPoints.push_back(slot);
         }
@@ -164,6 +172,46 @@ TEST(OrderDrop, AFullSlotSendsTheNextItemOfItsKindHome) {
     EXPECT_EQ(second->transform().parent(), nullptr);
     EXPECT_NEAR(DropWorld::distance(second, {-5, 0, 0}), 0.0f, 1e-4f);
     EXPECT_EQ(t.refusals(), 0u) << "a full slot sends home silently";
+}
+
+TEST(OrderDrop, WithoutSlotTriggersTheItemPutInASlotFillsItAndStaysTheItemCarriedOverItMarksNothing) {
+    DropWorld t(false, false);
+    t.point->order1 = true;
+    OrderControl* served = t.item(1);
+    OrderControl* carried = t.item(2, {-5, 0, 0});
+    OrderControl* more = t.item(1, {-6, 0, 0});
+    t.step();
+    // Carried across every slot with one finger down.
+    t.world->input().finger_down(0, {100, 100});
+    for (int i = 0; i < 3; ++i) {
+        t.place(carried, t.tray->OrderPoints[static_cast<std::size_t>(i)].get()->transform().position());
+        t.step(3);
+    }
+    t.place(carried, {9, 0, 0});
+    t.world->input().finger_up(0, {100, 100});
+    t.step(2);
+    for (const OrderCheck* check : t.checks) EXPECT_FALSE(check->isFull) << "brushed, not filled";
+
+    t.place(served, t.tray->OrderPoints[0].get()->transform().position());
+    t.step(2);
+    ASSERT_EQ(served->transform().parent(), t.tray->OrderPoints[0].get());
+    EXPECT_TRUE(t.checks[0]->isFull);
+    EXPECT_EQ(t.checks[0]->orderBackCount, 1);
+    EXPECT_TRUE(served->isTarget);
+    t.step(90);  // the wish is gone after half a second; a refusal would have flown it home by now
+    EXPECT_FALSE(t.point->order1);
+    EXPECT_EQ(served->transform().parent(), t.tray->OrderPoints[0].get());
+    EXPECT_NEAR(glm::length(served->transform().local_position()), 0.0f, 1e-5f);
+    EXPECT_EQ(t.refusals(), 0u);
+
+    // The next of its kind finds the slot full and goes home, silently, even while it is wanted.
+    t.point->order1 = true;
+    t.place(more);
+    t.step(80);
+    EXPECT_EQ(more->transform().parent(), nullptr);
+    EXPECT_NEAR(DropWorld::distance(more, {-6, 0, 0}), 0.0f, 1e-4f);
+    EXPECT_EQ(served->transform().parent(), t.tray->OrderPoints[0].get());
+    EXPECT_EQ(t.refusals(), 0u);
 }
 
 TEST(OrderDrop, OnlyAnItemLetGoActsAndTwoFingersCountAsNone) {
