@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScreenshotWithoutPath", with(kMem, {"--screenshot"}), 2, {"--screenshot", "expects a PNG path"}},
         BadCase{"MalformedInput", with(kMem, {"--data", "$F/town", "--input", "$F/input/malformed.json"}), 2,
                 {"malformed.json:4:1: malformed JSON"}},
+        BadCase{"BuildIndexWithoutScene", with(kMem, {"--data", "$F/town", "--scene", "7"}), 2,
+                {"--scene", "build index 7", "the build has 2 scenes"}},
         BadCase{"PressOnNoObject", with(kMem, {"--data", "$F/town", "--input", "$F/input/press.json"}), 2,
                 {"\"press\"", "no object at path \"Canvas/BottomBar/addCar\"", "traffic"}},
         // Scene data: 3.
@@ -104,7 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"scenes/broken.json", "Town/Factory", "SampleSpawner", "interval", "\"fast\""}},
         BadCase{"SceneMalformed", with(kMem, {"--data", "$F/bad_data", "--scene", "1"}), 3,
                 {"scenes/garbled.json:4:", "malformed JSON"}},
-        BadCase{"BuildIndexWithoutScene", with(kMem, {"--data", "$F/town", "--scene", "7"}), 3, {"build index 7"}},
         BadCase{"DataFolderWithoutBuildList", with(kMem, {"--data", "$T/nothing"}), 3, {"scenes/build.json"}},
         // Store: 4.
         BadCase{"StoreUnderADevice", {"--data", "$F/town", "--store", "/dev/null/x/progress.sqlite"}, 4,
