@@ -42,9 +42,14 @@ foreach(name scene sqlite_store web_store input)
     # The shipped scenes and templates are seeds too, always as they are now.
     list(APPEND corpus "${PROJECT_SOURCE_DIR}/scenes")
   endif()
+  set(dict "")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/fuzz/${name}.dict")
+    set(dict "${PROJECT_SOURCE_DIR}/fuzz/${name}.dict")
+  endif()
   add_test(NAME Fuzz.${name}
     COMMAND ${CMAKE_COMMAND}
       "-DFUZZER=${LT_FUZZ_TREE}/fuzz/fuzz_${name}"
+      "-DDICT=${dict}"
       "-DWORK=${CMAKE_BINARY_DIR}/fuzz-smoke/${name}"
       "-DRUNS=${LT_FUZZ_SMOKE_RUNS_${name}}"
       "-DCORPUS=${corpus}"
