@@ -65,6 +65,18 @@ std::string clip(std::string_view s) {
     return std::string(s.substr(0, kShown - 3)) + "...";
 }
 
+// 0..31, read without narrowing first: 4294967296 is no layer 0.
+std::optional<int> layer_number(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<std::uint64_t>();
+        if (n < static_cast<std::uint64_t>(LayerTable::kCount)) return static_cast<int>(n);
+    } else if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n >= 0 && n < LayerTable::kCount) return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
 // Every number, string, reference, array and object counts one.
 std::size_t count_values(const json& v) {
     std::size_t n = 1;
@@ -280,8 +292,8 @@ public:
                 } else if (value.is_string()) {
                     if (auto l = layers_.intern(value.get<std::string>())) o->layer = *l;
                     else error(file, path, "layer: no free layer left for " + describe_json(value));
-                } else if (value.is_number_unsigned() && value.get<std::uint64_t>() < 32) {
-                    o->layer = static_cast<int>(value.get<std::uint64_t>());
+                } else if (const auto n = layer_number(value)) {
+                    o->layer = *n;
                 } else {
                     error(file, path, "layer: expected a layer name or 0..31, found " + describe_json(value));
                 }
