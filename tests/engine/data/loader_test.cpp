@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                   template_tree(70, 1), "templates nested in templates deeper than 64 levels"},
         LimitCase{"a template placed where its objects end up too deep",
                   children_down(5, R"({"template": "T0"})"), template_tree(59, 1),
-                  "L4/L3/L2/L1/L0/(child 0): template \"T0\" placed here nests objects deeper than 64 levels"},
+                  "scenes/test.json: L4/L3/L2/L1/L0/(child 0): template \"T0\" placed here nests objects deeper than 64 levels"},
         LimitCase{"copies of templates beyond the objects a scene may hold", R"({"objects": [{"template": "T0"}]})",
                   template_tree(5, 10), "the scene holds more than 50000 objects"},
         LimitCase{"path tables beyond the values a scene may hold",
@@ -449,6 +449,18 @@ TEST(Scenes, AnIndexWithNoSceneOrAFailingSceneLeavesTheCurrentOne) {
     EXPECT_EQ(t.world->active_scene()->name, "zero");
     EXPECT_TRUE(t.world->log().contains("scenes/bad.json: B: Nope: unknown component type"));
     EXPECT_NE(t.world->find("Z"), nullptr);
+}
+
+TEST(Scenes, ASceneReplacedBeforeItsFirstFrameNeverStarts) {
+    SwapWorld t;
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    ASSERT_TRUE(t.world->scenes().load_now(1));
+    t.step();
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"Z.create", "Z.destroy", "O.create", "O.start"}));
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"O.destroy", "Z.create", "Z.start"})) << "the start queue holds nothing stale";
 }
 
 TEST(Scenes, BackgroundLoadReportsProgressAndWaitsForActivation) {
