@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "engine/core/text.h"
 #include "engine/core/world.h"
 #include "engine/data/dump.h"
+#include "engine/data/limits.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/run/scene_manager.h"
@@ -272,19 +272,36 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     std::optional<ScriptedInput> script;
     if (!o.input.empty()) {
-        std::ifstream in(o.input, std::ios::binary);
-        if (!in) {
-            err << "laptown-headless: --input: cannot read '" << o.input << "'\n";
+        std::string why;
+        const auto text = Assets("").read(o.input, &why, limits::kMaxFileBytes);
+        if (!text) {
+            err << "laptown-headless: --input: " << why << "\n";
             return kExitBadArguments;
         }
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string why;
-        script = ScriptedInput::parse(o.input, s.str(), &why);
+        script = ScriptedInput::parse(o.input, *text, &why);
         if (!script) {
             err << "laptown-headless: --input: " << why << "\n";
             return kExitBadArguments;
         }
+    }
+
+    // The build list before the store: a --scene the build does not have is a bad argument, and
+    // nothing is opened for it.
+    const auto assets = std::make_shared<Assets>(o.data_dir);
+    std::vector<std::string> build;
+    {
+        std::string why;
+        auto files = read_build_list(*assets, &why);
+        if (!files) {
+            err << "laptown-headless: " << why << "\n";
+            return kExitSceneData;
+        }
+        build = std::move(*files);
+    }
+    if (static_cast<std::size_t>(o.scene) >= build.size()) {
+        err << "laptown-headless: --scene: no scene at build index " << o.scene << ": the build has " << build.size()
+            << (build.size() == 1 ? " scene" : " scenes") << " (0 to " << build.size() - 1 << ")\n";
+        return kExitBadArguments;
     }
 
     // The store first: a store that cannot be used at all stops the run before anything is loaded.
@@ -318,12 +335,8 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
     world.random().reseed(o.seed);
     world.input().set_screen_size(o.screen);
-    world.scenes().set_assets(std::make_shared<Assets>(o.data_dir));
-    std::string why;
-    if (!world.scenes().read_build_list(&why)) {
-        err << "laptown-headless: " << why << "\n";
-        return kExitSceneData;
-    }
+    world.scenes().set_assets(assets);
+    world.scenes().set_build(std::move(build));
     std::vector<std::string> errors;
     if (!world.scenes().load_now(o.scene, &errors)) {
         for (const auto& e : errors) err << e << "\n";

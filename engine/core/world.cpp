@@ -465,6 +465,15 @@ void World::compact_update_order() {
 
 void World::unload(Scene& scene) {
     for (auto& s : systems_) s->scene_unloading(*this, scene);
+    // Components that never started leave the start queue in one pass here: searched one by one as
+    // each is released, a large scene unloaded before its first frame took quadratic time.
+    for (Component*& c : start_queue_) {
+        if (c && c->object_->scene_ == &scene) {
+            c->start_queued_ = false;
+            c = nullptr;
+            update_order_has_holes_ = true;
+        }
+    }
     while (!scene.roots.empty()) destroy_now(*scene.roots.back());
     while (!scene.template_roots.empty()) destroy_now(*scene.template_roots.back());
     scene.templates.clear();

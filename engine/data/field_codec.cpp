@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/text.h"
+#include "engine/data/limits.h"
 #include "engine/data/registry.h"
 
 namespace lt {
@@ -72,13 +73,49 @@ std::string FieldInfo::expected() const {
 
 namespace {
 
-bool is_number(const json& v) { return v.is_number(); }
+// A number that reads as a finite 32-bit float: 1e39 would become infinity.
+bool is_number(const json& v) {
+    if (v.is_number_float()) return std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+    return v.is_number();
+}
 
 bool numbers(const json& v, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (const auto& x : v)
         if (!is_number(x)) return false;
     return true;
+}
+
+// Integers beyond 64 bits arrive as unsigned; below -2^63 they are floats and never integers.
+std::optional<std::int64_t> integer_of(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
+bool fits_int32(std::int64_t x) {
+    return x >= std::numeric_limits<std::int32_t>::min() && x <= std::numeric_limits<std::int32_t>::max();
+}
+
+// For an array of numbers: the first that does not fit a 32-bit float, or nullopt.
+std::optional<std::string> float_overflow(const json& v) {
+    if (!v.is_array()) return std::nullopt;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i].is_number() && !is_number(v[i]))
+            return "element " + std::to_string(i) + ": " + v[i].dump() +
+                   " does not fit a 32-bit float (within 3.4e38 either way)";
+    return std::nullopt;
+}
+
+// A text too long for its place, or nullopt.
+std::optional<std::string> too_long(const std::string& s) {
+    if (s.size() <= limits::kMaxStringBytes) return std::nullopt;
+    return "a string of " + std::to_string(s.size()) + " bytes, more than the " +
+           std::to_string(limits::kMaxStringBytes) + " allowed";
 }
 
 bool hex_colour(const std::string& s) {
@@ -102,32 +139,51 @@ std::optional<std::string> check_scalar(FieldKind kind, const json& v, const Fie
     switch (kind) {
         case FieldKind::integer:
             if (v.is_number_integer()) {
-                const auto x = v.get<std::int64_t>();
-                if (x >= std::numeric_limits<std::int32_t>::min() && x <= std::numeric_limits<std::int32_t>::max())
-                    return std::nullopt;
+                if (const auto x = integer_of(v); x && fits_int32(*x)) return std::nullopt;
                 return "expected a 32-bit integer, found " + v.dump();
             }
             return fail();
-        case FieldKind::real: return is_number(v) ? std::nullopt : fail();
+        case FieldKind::real:
+            if (v.is_number() && !is_number(v))
+                return "expected a number that fits a 32-bit float (within 3.4e38 either way), found " + describe_json(v);
+            return is_number(v) ? std::nullopt : fail();
         case FieldKind::boolean: return v.is_boolean() ? std::nullopt : fail();
-        case FieldKind::string: return v.is_string() ? std::nullopt : fail();
-        case FieldKind::vec2: return numbers(v, 2) ? std::nullopt : fail();
+        case FieldKind::string:
+            if (!v.is_string()) return fail();
+            return too_long(v.get_ref<const std::string&>());
+        case FieldKind::vec2:
+            if (auto e = float_overflow(v)) return e;
+            return numbers(v, 2) ? std::nullopt : fail();
         case FieldKind::vec3:
-        case FieldKind::rotation: return numbers(v, 3) ? std::nullopt : fail();
-        case FieldKind::vec4: return numbers(v, 4) ? std::nullopt : fail();
+        case FieldKind::rotation:
+            if (auto e = float_overflow(v)) return e;
+            return numbers(v, 3) ? std::nullopt : fail();
+        case FieldKind::vec4:
+            if (auto e = float_overflow(v)) return e;
+            return numbers(v, 4) ? std::nullopt : fail();
         case FieldKind::color:
+            if (auto e = float_overflow(v)) return e;
             if (numbers(v, 3) || numbers(v, 4)) return std::nullopt;
             if (v.is_string() && hex_colour(v.get<std::string>())) return std::nullopt;
             return fail();
         case FieldKind::enumeration:
             if (v.is_string() && f.enum_info->value_of(v.get<std::string>())) return std::nullopt;
-            if (v.is_number_integer() && f.enum_info->name_of(v.get<int>())) return std::nullopt;
+            if (const auto x = integer_of(v); x && fits_int32(*x) && f.enum_info->name_of(static_cast<int>(*x)))
+                return std::nullopt;
             return fail();
         case FieldKind::layer_mask:
-            if (v.is_number_integer()) return std::nullopt;
+            if (v.is_number_integer()) {
+                // Bits as an unsigned mask, or a negative one such as -1 for every layer.
+                const auto x = integer_of(v);
+                if (x && *x >= std::numeric_limits<std::int32_t>::min() && *x <= std::numeric_limits<std::uint32_t>::max())
+                    return std::nullopt;
+                return "expected a 32-bit layer mask, found " + v.dump();
+            }
             if (v.is_array()) {
                 for (const auto& x : v) {
                     if (!x.is_string()) return fail();
+                    if (x.get_ref<const std::string&>().size() > limits::kMaxNameBytes)
+                        return "a layer name longer than " + std::to_string(limits::kMaxNameBytes) + " bytes";
                     if (!c.layer(x.get<std::string>()))
                         return "unknown layer " + describe_json(x) + " (no free layer left)";
                 }
@@ -138,6 +194,7 @@ std::optional<std::string> check_scalar(FieldKind kind, const json& v, const Fie
         case FieldKind::component:
             if (v.is_null()) return f.required ? std::optional<std::string>("a reference is required, found null") : std::nullopt;
             if (!v.is_string()) return fail();
+            if (auto e = too_long(v.get_ref<const std::string&>())) return e;
             return c.object(v.get<std::string>(), f);
         case FieldKind::template_ref:
             if (v.is_null()) return f.required ? std::optional<std::string>("a template is required, found null") : std::nullopt;
@@ -148,6 +205,8 @@ std::optional<std::string> check_scalar(FieldKind kind, const json& v, const Fie
             if (!v.is_object() || v.size() != 2 || !v.contains("target") || !v["target"].is_string() ||
                 !v.contains("method") || !v["method"].is_string())
                 return fail();
+            if (auto e = too_long(v["target"].get_ref<const std::string&>())) return "target: " + *e;
+            if (auto e = too_long(v["method"].get_ref<const std::string&>())) return "method: " + *e;
             return c.call(v["target"].get<std::string>(), v["method"].get<std::string>());
         }
     }

@@ -17,6 +17,7 @@
 #include "engine/core/intern.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/data/limits.h"
 
 namespace lt {
 
@@ -283,6 +284,9 @@ struct TypedField final : FieldInfo {
     std::optional<std::string> check(const json& value, FieldChecker& checker) const override {
         if (!Codec<V>::is_array) return codec::check_scalar(kind, value, *this, checker);
         if (!value.is_array()) return "expected " + expected() + ", found " + describe_json(value);
+        if (value.size() > limits::kMaxArrayElements)
+            return "an array of " + std::to_string(value.size()) + " elements, more than the " +
+                   std::to_string(limits::kMaxArrayElements) + " a field may hold";
         if (fixed_size >= 0 && value.size() != static_cast<std::size_t>(fixed_size))
             return "expected " + expected() + ", found " + std::to_string(value.size()) + " elements";
         for (std::size_t i = 0; i < value.size(); ++i)

@@ -26,6 +26,12 @@ struct MethodInfo {
     std::function<void(Component&)> call;
 };
 
+// A check of a component's fields taken together, once each has passed its own: an error text or
+// nullopt. `fields` holds the fields the data sets (the others keep their defaults). `built` gets how
+// many entries the component builds from them (the vertices of a path's table); they count against
+// the scene's limit on values.
+using FieldsCheck = std::function<std::optional<std::string>(const json& fields, std::size_t& built)>;
+
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
@@ -33,6 +39,7 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     std::vector<std::unique_ptr<FieldInfo>> own_fields;
     std::vector<MethodInfo> own_methods;
+    FieldsCheck check_fields;  // may be empty
 
     // Fields and operations of this type and its registered bases (base ones first).
     const FieldInfo* field(std::string_view name) const;
@@ -69,6 +76,12 @@ public:
     // The reference field just added must point at something.
     TypeBuilder& required() {
         last().required = true;
+        return *this;
+    }
+
+    // Checks the fields together at load (see FieldsCheck).
+    TypeBuilder& check(FieldsCheck fn) {
+        info_.check_fields = std::move(fn);
         return *this;
     }
 

@@ -2,13 +2,17 @@
 #include "engine/data/scene_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
 
 #include "engine/core/text.h"
 #include "engine/core/world.h"
+#include "engine/data/json_text.h"
+#include "engine/data/limits.h"
 #include "engine/data/registry.h"
 
 namespace lt {
@@ -53,6 +57,58 @@ struct SceneData {
 namespace {
 
 std::string template_file(const std::string& id) { return "scenes/templates/" + id + ".json"; }
+
+// A text from the data quoted in a message, cut short: a key of a megabyte makes no better message.
+std::string clip(std::string_view s) {
+    constexpr std::size_t kShown = 60;
+    if (s.size() <= kShown) return std::string(s);
+    return std::string(s.substr(0, kShown - 3)) + "...";
+}
+
+// 0..31, read without narrowing first: 4294967296 is no layer 0.
+std::optional<int> layer_number(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<std::uint64_t>();
+        if (n < static_cast<std::uint64_t>(LayerTable::kCount)) return static_cast<int>(n);
+    } else if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n >= 0 && n < LayerTable::kCount) return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
+// Every number, string, reference, array and object counts one.
+std::size_t count_values(const json& v) {
+    std::size_t n = 1;
+    if (v.is_array() || v.is_object())
+        for (const auto& x : v) n += count_values(x);
+    return n;
+}
+
+// What a tree of objects adds to a scene each time it is placed.
+struct Totals {
+    std::size_t objects = 0;
+    std::size_t components = 0;
+    std::size_t values = 0;
+    int height = 0;  // levels of objects, the root's included
+};
+
+Totals totals_of(const ObjectData& o) {
+    Totals t;
+    t.objects = 1;
+    t.components = o.components.size();
+    for (const auto& c : o.components) t.values += count_values(c.fields);
+    int below = 0;
+    for (const auto& child : o.children) {
+        const Totals ct = totals_of(*child);
+        t.objects += ct.objects;
+        t.components += ct.components;
+        t.values += ct.values;
+        below = std::max(below, ct.height);
+    }
+    t.height = below + 1;
+    return t;
+}
 
 bool valid_template_id(const std::string& id) {
     // Ids name files in one folder: no way out of it.
@@ -138,22 +194,47 @@ public:
         : assets_(assets), types_(types), layers_(layers), scene_(scene), errors_(errors) {}
 
     std::optional<json> parse_json(const std::string& file, const std::string& text) {
-        try {
-            return json::parse(text);
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            // nlohmann's text starts with "[json.exception.parse_error.101] parse error at line…".
-            if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-            errors_.push_back(text_position(file, text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + what);
+        bytes_ += text.size();
+        if (bytes_ > limits::kMaxSceneBytes) {
+            limit_reached(file + ": the scene's files hold more than " +
+                          std::to_string(limits::kMaxSceneBytes >> 20) + " MiB together");
             return std::nullopt;
         }
+        JsonLimits bounds;
+        bounds.max_bytes = limits::kMaxFileBytes;
+        bounds.max_depth = limits::kMaxJsonDepth;
+        std::string why;
+        auto j = parse_json_text(file, text, &why, bounds);
+        if (!j) add(why);
+        return j;
     }
 
+    // An error line, while there are not too many already.
+    void add(std::string line) {
+        if (errors_.size() < limits::kMaxErrors) errors_.push_back(std::move(line));
+        else ++dropped_;
+    }
+    std::size_t dropped() const { return dropped_; }
+
+    // A limit of the whole scene is passed: one message, and nothing more is read or copied.
+    void limit_reached(std::string line) {
+        if (!stopped_) add(std::move(line));
+        stopped_ = true;
+    }
+    bool stopped() const { return stopped_; }
+
     // Reads an object; returns null (with errors) when it cannot be built at all.
+    // `depth` is the object's level in its file's tree, 1 for a root.
     std::unique_ptr<ObjectData> object(const json& j, const std::string& file, const std::string& parent_path,
-                                       ObjectData* parent, std::size_t index) {
+                                       ObjectData* parent, std::size_t index, int depth) {
+        if (stopped_) return nullptr;
         const std::string where_index = parent_path.empty() ? "object " + std::to_string(index)
                                                             : parent_path + "/(child " + std::to_string(index) + ")";
+        if (depth > limits::kMaxHierarchyDepth) {
+            error(file, where_index,
+                  "objects nested deeper than " + std::to_string(limits::kMaxHierarchyDepth) + " levels");
+            return nullptr;
+        }
         if (!j.is_object()) {
             error(file, where_index, "expected an object, found " + describe_json(j));
             return nullptr;
@@ -166,13 +247,18 @@ public:
                 return nullptr;
             }
             name = it->get<std::string>();
+            if (name.size() > limits::kMaxNameBytes) {
+                error(file, where_index, "name: " + std::to_string(name.size()) + " bytes, more than the " +
+                                             std::to_string(limits::kMaxNameBytes) + " a name may have");
+                return nullptr;
+            }
             if (name.find('/') != std::string::npos) {
                 error(file, where_index, "name: \"" + name + "\" must not contain '/' (it separates path parts)");
                 return nullptr;
             }
         }
         if (auto it = j.find("template"); it != j.end()) {
-            o = instance(*it, file, parent_path.empty() ? where_index : parent_path + "/" + where_index, parent);
+            o = instance(*it, file, where_index, parent, depth);
             if (!o) return nullptr;
             if (!name.empty()) o->name = name;
         } else {
@@ -180,6 +266,7 @@ public:
                 error(file, where_index, "name: missing (every object needs a name)");
                 return nullptr;
             }
+            if (!count(file, where_index, Totals{1, 0, 0, 1})) return nullptr;
             o = std::make_unique<ObjectData>();
             o->name = name;
         }
@@ -192,14 +279,21 @@ public:
         for (const auto& [key, value] : j.items()) {
             if (key == "name" || key == "template") continue;
             if (key == "tag") {
-                if (value.is_string()) o->tag = value.get<std::string>();
-                else error(file, path, "tag: expected a string, found " + describe_json(value));
+                if (value.is_string() && value.get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
+                    o->tag = value.get<std::string>();
+                else if (value.is_string())
+                    error(file, path, "tag: more than the " + std::to_string(limits::kMaxNameBytes) + " bytes a tag may have");
+                else
+                    error(file, path, "tag: expected a string, found " + describe_json(value));
             } else if (key == "layer") {
-                if (value.is_string()) {
+                if (value.is_string() && value.get_ref<const std::string&>().size() > limits::kMaxNameBytes) {
+                    error(file, path, "layer: more than the " + std::to_string(limits::kMaxNameBytes) +
+                                          " bytes a layer name may have");
+                } else if (value.is_string()) {
                     if (auto l = layers_.intern(value.get<std::string>())) o->layer = *l;
                     else error(file, path, "layer: no free layer left for " + describe_json(value));
-                } else if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() < 32) {
-                    o->layer = value.get<int>();
+                } else if (const auto n = layer_number(value)) {
+                    o->layer = *n;
                 } else {
                     error(file, path, "layer: expected a layer name or 0..31, found " + describe_json(value));
                 }
@@ -210,7 +304,15 @@ public:
                 vec3* target = key == "position" ? &o->position : key == "rotation" ? &o->rotation : &o->scale;
                 if (value.is_array() && value.size() == 3 && value[0].is_number() && value[1].is_number() &&
                     value[2].is_number()) {
-                    *target = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+                    // 1e39 would be an infinite float: a placement no transform can use.
+                    bool finite = true;
+                    for (std::size_t k = 0; k < 3 && finite; ++k) {
+                        finite = std::fabs(value[k].get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+                        if (!finite)
+                            error(file, path, key + ": " + value[k].dump() +
+                                                  " does not fit a 32-bit float (within 3.4e38 either way)");
+                    }
+                    if (finite) *target = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
                 } else {
                     error(file, path, key + ": expected [x, y, z], found " + describe_json(value));
                 }
@@ -224,10 +326,11 @@ public:
                     continue;
                 }
                 for (std::size_t i = 0; i < value.size(); ++i)
-                    if (auto child = object(value[i], file, path, o.get(), i)) o->children.push_back(std::move(child));
+                    if (auto child = object(value[i], file, path, o.get(), i, depth + 1))
+                        o->children.push_back(std::move(child));
             } else {
                 error(file, path,
-                      "unknown key \"" + key + "\"" +
+                      "unknown key \"" + clip(key) + "\"" +
                           (is_instance ? " (a template instance takes name, tag, layer, active, position, rotation, scale, overrides)"
                                        : " (expected name, tag, layer, active, position, rotation, scale, components, children, template)"));
             }
@@ -238,30 +341,46 @@ public:
     // The data of a template, read and checked once per scene.
     const ObjectData* template_data(const std::string& id, const std::string& from_file, const std::string& from_path) {
         if (!valid_template_id(id)) {
-            error(from_file, from_path, "template id \"" + id + "\" is not a plain name (letters, digits, _ - .)");
+            error(from_file, from_path, "template id \"" + clip(id) + "\" is not a plain name (letters, digits, _ - .)");
             return nullptr;
         }
         if (auto it = scene_.templates.find(id); it != scene_.templates.end()) return it->second.get();
+        if (failed_templates_.count(id)) return nullptr;  // reported the first time
         if (std::find(loading_.begin(), loading_.end(), id) != loading_.end()) {
             error(from_file, from_path, "template \"" + id + "\" contains an instance of itself");
             return nullptr;
         }
+        if (loading_.size() >= static_cast<std::size_t>(limits::kMaxHierarchyDepth)) {
+            error(from_file, from_path, "template \"" + id + "\": templates nested in templates deeper than " +
+                                            std::to_string(limits::kMaxHierarchyDepth) + " levels");
+            return nullptr;
+        }
+        if (stopped_) return nullptr;
         const std::string file = template_file(id);
         std::string why;
-        auto text = assets_.read(file, &why);
+        bool too_large = false;
+        auto text = assets_.read(file, &why, limits::kMaxFileBytes, &too_large);
         if (!text) {
-            error(from_file, from_path, "template \"" + id + "\" not found (" + why + ")");
+            failed_templates_.insert(id);
+            error(from_file, from_path, "template \"" + id + "\" " + (too_large ? "cannot be used (" : "not found (") + why + ")");
             return nullptr;
         }
         auto j = parse_json(file, *text);
-        if (!j) return nullptr;
+        if (!j) {
+            failed_templates_.insert(id);
+            return nullptr;
+        }
         loading_.push_back(id);
-        auto root = object(*j, file, "", nullptr, 0);
+        auto root = object(*j, file, "", nullptr, 0, 1);
         loading_.pop_back();
-        if (!root) return nullptr;
+        if (!root) {
+            failed_templates_.insert(id);
+            return nullptr;
+        }
         root->path = root->name;
         set_base(*root, root.get());
         const ObjectData* raw = root.get();
+        template_totals_.emplace(id, totals_of(*root));
         scene_.templates.emplace(id, std::move(root));
         return raw;
     }
@@ -271,7 +390,7 @@ public:
         // Checking a template can load more templates (the ones its fields name): go on until a
         // pass finds none left unchecked.
         std::set<std::string> checked;
-        for (bool more = true; more;) {
+        for (bool more = true; more && !stopped_;) {
             more = false;
             std::vector<ObjectData*> todo;
             for (auto& [id, root] : scene_.templates)
@@ -289,26 +408,26 @@ private:
         Checker(Parser& p, const ObjectData& at, const ObjectData* base) : p_(p), at_(at), base_(base) {}
         std::optional<std::string> object(std::string_view path, const FieldInfo& field) override {
             const ObjectData* target = p_.resolve(base_, path);
-            if (!target) return "no object at path \"" + std::string(path) + "\"" +
+            if (!target) return "no object at path \"" + clip(path) + "\"" +
                                 (base_ ? " (template paths start below the template's root; \".\" is the root)" : "");
             if (field.kind != FieldKind::component) return std::nullopt;
             const TypeInfo* want = p_.types_.find(field.component_type);
             if (!want) return std::nullopt;
             for (const auto& c : target->components)
                 if (c.type->is_a(*want)) return std::nullopt;
-            return "object \"" + std::string(path) + "\" has no " + want->name + " component";
+            return "object \"" + clip(path) + "\" has no " + want->name + " component";
         }
         std::optional<std::string> template_ref(std::string_view id) override {
             if (p_.template_data(std::string(id), at_.file, at_.path)) return std::nullopt;
-            return "template \"" + std::string(id) + "\" cannot be used (see the error above)";
+            return "template \"" + clip(id) + "\" cannot be used (see the error above)";
         }
         bool layer(std::string_view name) override { return p_.layers_.intern(name).has_value(); }
         std::optional<std::string> call(std::string_view path, std::string_view method) override {
             const ObjectData* target = p_.resolve(base_, path);
-            if (!target) return "no object at path \"" + std::string(path) + "\"";
+            if (!target) return "no object at path \"" + clip(path) + "\"";
             for (const auto& c : target->components)
                 if (c.type->method(method)) return std::nullopt;
-            return "no component of \"" + std::string(path) + "\" has an operation \"" + std::string(method) + "\"";
+            return "no component of \"" + clip(path) + "\" has an operation \"" + clip(method) + "\"";
         }
 
     private:
@@ -334,13 +453,13 @@ private:
             const json& ov = value[i];
             const std::string where = path + ": override " + std::to_string(i);
             if (!ov.is_object() || !ov.contains("type") || !ov["type"].is_string()) {
-                errors_.push_back(file + ": " + where + ": expected {\"path\": <object in the template>, \"type\": <component type>, ...}");
+                add(file + ": " + where + ": expected {\"path\": <object in the template>, \"type\": <component type>, ...}");
                 continue;
             }
             const std::string target_path = ov.contains("path") && ov["path"].is_string() ? ov["path"].get<std::string>() : ".";
             ObjectData* target = const_cast<ObjectData*>(resolve_path(scene_.roots, &root, target_path));
             if (!target) {
-                errors_.push_back(file + ": " + where + ": no object \"" + target_path + "\" in the template");
+                add(file + ": " + where + ": no object \"" + clip(target_path) + "\" in the template");
                 continue;
             }
             const std::string type_name = ov["type"].get<std::string>();
@@ -351,15 +470,16 @@ private:
                     break;
                 }
             if (!comp) {
-                errors_.push_back(file + ": " + where + ": \"" + target_path + "\" has no " + type_name + " component");
+                add(file + ": " + where + ": \"" + clip(target_path) + "\" has no " + clip(type_name) + " component");
                 continue;
             }
             for (const auto& [key, v] : ov.items()) {
                 if (key == "path" || key == "type") continue;
                 if (!comp->type->field(key)) {
-                    errors_.push_back(file + ": " + where + ": " + type_name + "." + key + ": unknown field");
+                    add(file + ": " + where + ": " + type_name + "." + clip(key) + ": unknown field");
                     continue;
                 }
+                if (!count(file, where, Totals{0, 0, count_values(v), 0})) return;
                 comp->fields[key] = v;
                 comp->overridden_by[key] = &root;
             }
@@ -367,13 +487,21 @@ private:
     }
 
     std::unique_ptr<ObjectData> instance(const json& id, const std::string& file, const std::string& path,
-                                         ObjectData* parent) {
+                                         ObjectData* parent, int depth) {
         if (!id.is_string()) {
             error(file, path, "template: expected a template id, found " + describe_json(id));
             return nullptr;
         }
         const ObjectData* data = template_data(id.get<std::string>(), file, path);
         if (!data) return nullptr;
+        // Counted before it is copied, so a scene of many large copies is refused without making them.
+        const Totals& totals = template_totals_.at(id.get<std::string>());
+        if (depth - 1 + totals.height > limits::kMaxHierarchyDepth) {
+            error(file, path, "template \"" + id.get<std::string>() + "\" placed here nests objects deeper than " +
+                                  std::to_string(limits::kMaxHierarchyDepth) + " levels");
+            return nullptr;
+        }
+        if (!count(file, path, totals)) return nullptr;
         auto o = deep_copy(*data, parent);
         o->instance_root = true;
         // References inside the copy keep resolving inside the copy.
@@ -386,21 +514,26 @@ private:
             error(file, path, "components: expected an array, found " + describe_json(value));
             return;
         }
+        if (value.size() > limits::kMaxComponentsPerObject) {
+            error(file, path, "components: " + std::to_string(value.size()) + " components, more than the " +
+                                  std::to_string(limits::kMaxComponentsPerObject) + " an object may have");
+            return;
+        }
         for (std::size_t i = 0; i < value.size(); ++i) {
             const json& c = value[i];
             const std::string where = path + ": component " + std::to_string(i);
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                errors_.push_back(file + ": " + where + ": expected {\"type\": \"<component type>\", ...}");
+                add(file + ": " + where + ": expected {\"type\": \"<component type>\", ...}");
                 continue;
             }
             const std::string type_name = c["type"].get<std::string>();
             const TypeInfo* type = types_.find(type_name);
             if (!type) {
-                errors_.push_back(file + ": " + path + ": " + type_name + ": unknown component type");
+                add(file + ": " + path + ": " + clip(type_name) + ": unknown component type");
                 continue;
             }
             if (!type->create) {
-                errors_.push_back(file + ": " + path + ": " + type_name + ": a base type, not placeable (use one of its kinds)");
+                add(file + ": " + path + ": " + type_name + ": a base type, not placeable (use one of its kinds)");
                 continue;
             }
             ComponentData data;
@@ -409,38 +542,71 @@ private:
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (v.is_boolean()) data.enabled = v.get<bool>();
-                    else errors_.push_back(file + ": " + path + ": " + type_name + ".enabled: expected true or false, found " + describe_json(v));
+                    else add(file + ": " + path + ": " + type_name + ".enabled: expected true or false, found " + describe_json(v));
                     continue;
                 }
                 if (!type->field(key)) {
-                    errors_.push_back(file + ": " + path + ": " + type_name + "." + key + ": unknown field");
+                    add(file + ": " + path + ": " + type_name + "." + clip(key) + ": unknown field");
                     continue;
                 }
                 data.fields[key] = v;
             }
+            if (!count(file, path, Totals{0, 1, count_values(data.fields), 0})) return;
             o.components.push_back(std::move(data));
         }
     }
 
     void check_tree(ObjectData& o) {
+        if (stopped_) return;
         for (const auto& c : o.components) {
+            bool fields_ok = true;
             for (const FieldInfo* f : c.type->fields()) {
                 Checker checker(*this, o, field_base(o, c, f->name));
                 auto it = c.fields.find(f->name);
                 if (it == c.fields.end()) {
-                    if (f->required)
-                        errors_.push_back(o.file + ": " + o.path + ": " + c.type->name + "." + f->name +
-                                          ": missing (expected " + f->expected() + ")");
-                    else if (f->is_array && f->fixed_size > 0)
-                        errors_.push_back(o.file + ": " + o.path + ": " + c.type->name + "." + f->name +
-                                          ": missing (expected " + f->expected() + ")");
+                    if (f->required || (f->is_array && f->fixed_size > 0)) {
+                        add(o.file + ": " + o.path + ": " + c.type->name + "." + f->name + ": missing (expected " +
+                            f->expected() + ")");
+                        fields_ok = false;
+                    }
                     continue;
                 }
-                if (auto e = f->check(*it, checker))
-                    errors_.push_back(o.file + ": " + o.path + ": " + c.type->name + "." + f->name + ": " + *e);
+                if (auto e = f->check(*it, checker)) {
+                    add(o.file + ": " + o.path + ": " + c.type->name + "." + f->name + ": " + *e);
+                    fields_ok = false;
+                }
+            }
+            if (!fields_ok) continue;
+            for (const TypeInfo* t = c.type; t; t = t->base) {
+                if (!t->check_fields) continue;
+                std::size_t built = 0;
+                if (auto e = t->check_fields(c.fields, built)) {
+                    add(o.file + ": " + o.path + ": " + c.type->name + ": " + *e);
+                    continue;
+                }
+                if (!count(o.file, o.path, Totals{0, 0, built, 0})) return;
             }
         }
         for (auto& child : o.children) check_tree(*child);
+    }
+
+    // Adds to the scene's size; false (with the one message) once a limit of the whole scene is passed.
+    bool count(const std::string& file, const std::string& path, const Totals& more) {
+        if (stopped_) return false;
+        objects_ += more.objects;
+        components_ += more.components;
+        values_ += more.values;
+        const char* what = objects_ > limits::kMaxObjects           ? "objects"
+                           : components_ > limits::kMaxComponents    ? "components"
+                           : values_ > limits::kMaxSceneValues       ? "values in component fields and path tables"
+                                                                     : nullptr;
+        if (!what) return true;
+        const std::size_t limit = objects_ > limits::kMaxObjects ? limits::kMaxObjects
+                                  : components_ > limits::kMaxComponents ? limits::kMaxComponents
+                                                                         : limits::kMaxSceneValues;
+        limit_reached(file + ": " + path + ": the scene holds more than " + std::to_string(limit) + " " + what +
+                      " (templates and every copy of one placed count)");
+        return false;
     }
 
 public:
@@ -450,7 +616,7 @@ public:
 
 private:
     void error(const std::string& file, const std::string& path, const std::string& message) {
-        errors_.push_back(file + ": " + path + ": " + message);
+        add(file + ": " + path + ": " + message);
     }
 
     const Assets& assets_;
@@ -459,6 +625,11 @@ private:
     SceneData& scene_;
     std::vector<std::string>& errors_;
     std::vector<std::string> loading_;
+    std::set<std::string> failed_templates_;
+    std::map<std::string, Totals> template_totals_;
+    std::size_t objects_ = 0, components_ = 0, values_ = 0, bytes_ = 0;
+    std::size_t dropped_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -472,22 +643,25 @@ SceneLoad parse_scene_text(const Assets& assets, const std::string& file, const 
     auto j = parser.parse_json(file, text);
     if (!j) return result;
     if (!j->is_object()) {
-        result.errors.push_back(file + ": expected {\"scene\": <name>, \"objects\": [...]}, found " + describe_json(*j));
+        parser.add(file + ": expected {\"scene\": <name>, \"objects\": [...]}, found " + describe_json(*j));
         return result;
     }
     for (const auto& [key, value] : j->items()) {
         if (key == "scene") {
-            if (value.is_string()) scene->name = value.get<std::string>();
-            else result.errors.push_back(file + ": scene: expected the scene's name, found " + describe_json(value));
+            if (value.is_string() && value.get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
+                scene->name = value.get<std::string>();
+            else
+                parser.add(file + ": scene: expected the scene's name (a string of at most " +
+                           std::to_string(limits::kMaxNameBytes) + " bytes), found " + describe_json(value));
         } else if (key == "objects") {
             if (!value.is_array()) {
-                result.errors.push_back(file + ": objects: expected an array, found " + describe_json(value));
+                parser.add(file + ": objects: expected an array, found " + describe_json(value));
                 continue;
             }
-            for (std::size_t i = 0; i < value.size(); ++i)
-                if (auto o = parser.object(value[i], file, "", nullptr, i)) scene->roots.push_back(std::move(o));
+            for (std::size_t i = 0; i < value.size() && !parser.stopped(); ++i)
+                if (auto o = parser.object(value[i], file, "", nullptr, i, 1)) scene->roots.push_back(std::move(o));
         } else {
-            result.errors.push_back(file + ": unknown key \"" + key + "\" (expected scene, objects)");
+            parser.add(file + ": unknown key \"" + clip(key) + "\" (expected scene, objects)");
         }
     }
     if (scene->name.empty()) {
@@ -495,13 +669,16 @@ SceneLoad parse_scene_text(const Assets& assets, const std::string& file, const 
         scene->name = base.substr(0, base.find('.'));
     }
     parser.check_references();
+    if (parser.dropped() > 0)
+        result.errors.push_back(file + ": " + std::to_string(parser.dropped()) + " more errors not listed (the first " +
+                                std::to_string(limits::kMaxErrors) + " are)");
     if (result.errors.empty()) result.data = std::move(scene);
     return result;
 }
 
 SceneLoad load_scene_data(const Assets& assets, const std::string& file, const Registry& types, LayerTable& layers) {
     std::string why;
-    auto text = assets.read(file, &why);
+    auto text = assets.read(file, &why, limits::kMaxFileBytes);
     if (!text) {
         SceneLoad result;
         result.errors.push_back(why);

@@ -2,24 +2,37 @@
 #include "engine/input/scripted_input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/text.h"
+#include "engine/data/json_text.h"
+#include "engine/data/limits.h"
 #include "engine/input/input.h"
 
 namespace lt {
 
 using json = nlohmann::json;
 
+namespace {
+
+// Screen positions far outside any screen are a mistake in the script, and beyond a float's range
+// they would be infinite.
+constexpr double kMaxPixels = 1e6;
+
+bool pixel(const json& v) { return v.is_number() && std::fabs(v.get<double>()) <= kMaxPixels; }
+
+}  // namespace
+
 std::optional<ScriptedInput> ScriptedInput::parse(const std::string& file, const std::string& text, std::string* error) {
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        if (error) *error = text_position(file, text, e.byte ? e.byte - 1 : 0) + ": malformed JSON";
-        return std::nullopt;
-    }
+    JsonLimits bounds;
+    bounds.max_bytes = limits::kMaxFileBytes;
+    bounds.max_depth = limits::kMaxJsonDepth;
+    auto parsed = parse_json_text(file, text, error, bounds);
+    if (!parsed) return std::nullopt;
+    const json& j = *parsed;
     if (!j.is_array()) {
         if (error) *error = file + ": expected an array of events like {\"at\": 0.5, \"tap\": [540, 960]}";
         return std::nullopt;
@@ -41,14 +54,16 @@ std::optional<ScriptedInput> ScriptedInput::parse(const std::string& file, const
         for (const auto& [key, value] : ev.items()) {
             if (key == "at") continue;
             if (key == "finger") {
-                if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 9)
+                if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 9)
                     return fail("finger: expected an integer 0..9");
-                e.finger = value.get<int>();
+                e.finger = static_cast<int>(value.get<std::uint64_t>());
                 continue;
             }
             if (key == "press") {
-                if (!value.is_string() || value.get<std::string>().empty())
-                    return fail("press: expected the path or name of a UI object");
+                if (!value.is_string() || value.get<std::string>().empty() ||
+                    value.get_ref<const std::string&>().size() > limits::kMaxStringBytes)
+                    return fail("press: expected the path or name of a UI object (at most " +
+                                std::to_string(limits::kMaxStringBytes) + " bytes)");
                 e.kind = ScriptedEvent::Kind::press;
                 e.target = value.get<std::string>();
                 ++kinds;
@@ -60,9 +75,12 @@ std::optional<ScriptedInput> ScriptedInput::parse(const std::string& file, const
                                              : key == "up"   ? ScriptedEvent::Kind::up
                                                              : ScriptedEvent::Kind::press;
             if (kind == ScriptedEvent::Kind::press)
-                return fail("unknown key \"" + key + "\" (expected at, tap, press, down, move, up, finger)");
+                return fail("unknown key \"" + (key.size() > 40 ? key.substr(0, 37) + "..." : key) +
+                            "\" (expected at, tap, press, down, move, up, finger)");
             if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
                 return fail(key + ": expected a screen position [x, y] in pixels");
+            if (!pixel(value[0]) || !pixel(value[1]))
+                return fail(key + ": expected a screen position [x, y] in pixels, each within a million either way");
             e.kind = kind;
             e.position = {value[0].get<float>(), value[1].get<float>()};
             ++kinds;

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lt {
 
 namespace {
 
 constexpr float kTiny = 1e-12f;
+
+bool is_finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 vec3 normalized_or(vec3 v, vec3 fallback) {
     const float l2 = glm::dot(v, v);
@@ -22,16 +25,23 @@ vec3 bezier(const vec3& p0, const vec3& c0, const vec3& c1, const vec3& p1, floa
 
 }  // namespace
 
+namespace {
+
+// A spacing below the minimum (or NaN) is the minimum.
+float usable_spacing(float spacing) { return spacing >= BezierPath::kMinSpacing ? spacing : BezierPath::kMinSpacing; }
+
+}  // namespace
+
 BezierPath::BezierPath(std::vector<vec3> anchors, bool closed, float vertex_spacing)
     : anchors_(std::move(anchors)), closed_(closed) {
-    spacing_ = std::max(vertex_spacing, kMinSpacing);
+    requested_spacing_ = usable_spacing(vertex_spacing);
     compute_auto_controls();
     rebuild_table();
 }
 
 BezierPath::BezierPath(std::vector<vec3> anchors, std::vector<vec3> controls, bool closed, float vertex_spacing)
     : anchors_(std::move(anchors)), closed_(closed) {
-    spacing_ = std::max(vertex_spacing, kMinSpacing);
+    requested_spacing_ = usable_spacing(vertex_spacing);
     if (controls.size() == 2u * static_cast<std::size_t>(segment_count())) {
         controls_ = std::move(controls);
         auto_controls_ = false;
@@ -40,6 +50,59 @@ BezierPath::BezierPath(std::vector<vec3> anchors, std::vector<vec3> controls, bo
         compute_auto_controls();
     }
     rebuild_table();
+}
+
+BezierPath::BezierPath(ShapeOnly, std::vector<vec3> anchors, const std::vector<vec3>* controls, bool closed)
+    : anchors_(std::move(anchors)), closed_(closed) {
+    if (controls && controls->size() == 2u * static_cast<std::size_t>(segment_count())) {
+        controls_ = *controls;
+        auto_controls_ = false;
+    } else {
+        compute_auto_controls();
+    }
+}
+
+double BezierPath::planned_vertices(const std::vector<vec3>& anchors, const std::vector<vec3>* controls, bool closed,
+                                    float vertex_spacing) {
+    const BezierPath shape(ShapeOnly{}, anchors, controls, closed);
+    if (shape.segment_count() == 0) return anchors.empty() ? 0.0 : 1.0;
+    return shape.table_estimate(usable_spacing(vertex_spacing));
+}
+
+double BezierPath::segment_net(int s) const {
+    constexpr double kMaxSegment = 1e30;
+    const auto p = segment(s);
+    double net = 0.0;
+    for (int k = 0; k < 3; ++k) net += glm::length(glm::dvec3(p[k + 1]) - glm::dvec3(p[k]));
+    // The power form's coefficients are what sampling evaluates: they must be finite floats too.
+    const vec3 a = -p[0] + 3.0f * p[1] - 3.0f * p[2] + p[3];
+    const vec3 b = 3.0f * p[0] - 6.0f * p[1] + 3.0f * p[2];
+    const vec3 c = 3.0f * (p[1] - p[0]);
+    const bool finite = is_finite(a) && is_finite(b) && is_finite(c) && is_finite(p[0]) && is_finite(p[3]);
+    return finite && net <= kMaxSegment ? net : INFINITY;
+}
+
+double BezierPath::table_estimate(double spacing) const {
+    // Per segment its first vertex and one per spacing along its arc, which the control polygon
+    // bounds; then the end vertex.
+    double n = 1.0;
+    for (int s = 0; s < segment_count(); ++s) {
+        const double net = segment_net(s);
+        n += std::isfinite(net) ? net / spacing + 2.0 : 2.0;
+    }
+    return n;
+}
+
+float BezierPath::effective_spacing() const {
+    const double wanted = requested_spacing_;
+    if (table_estimate(wanted) <= static_cast<double>(kMaxVertices)) return requested_spacing_;
+    double total = 0.0;
+    for (int s = 0; s < segment_count(); ++s)
+        if (const double net = segment_net(s); std::isfinite(net)) total += net;
+    const double room = static_cast<double>(kMaxVertices) - 2.0 * segment_count() - 1.0;
+    if (room < 1.0) return std::numeric_limits<float>::max();
+    const double spacing = total / room * (1.0 + 1e-6);  // a hair over, against rounding
+    return static_cast<float>(std::min(spacing, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 int BezierPath::segment_count() const {
@@ -136,6 +199,7 @@ void BezierPath::sample_segment(int s, std::vector<PathVertex>& out, std::vector
     // passes the next multiple of the spacing, at the parameter found by interpolation. The cubic is
     // evaluated in power form: a t^3 + b t^2 + c t + p0.
     const auto p = segment(s);
+    const double net = segment_net(s);
     const vec3 a = -p[0] + 3.0f * p[1] - 3.0f * p[2] + p[3];
     const vec3 b = 3.0f * p[0] - 6.0f * p[1] + 3.0f * p[2];
     const vec3 c = 3.0f * (p[1] - p[0]);
@@ -152,9 +216,22 @@ void BezierPath::sample_segment(int s, std::vector<PathVertex>& out, std::vector
         local.push_back(d);
     };
     emit(0.0f, p[0]);
-    const float net = glm::length(p[1] - p[0]) + glm::length(p[2] - p[1]) + glm::length(p[3] - p[2]);
+    if (!std::isfinite(net)) {
+        // A jump: the segment's start alone, and no length.
+        span.length = 0.0f;
+        span.center = is_finite(p[0]) ? p[0] : vec3(0.0f);
+        span.radius = 0.0f;
+        return;
+    }
+    // In floats, as the table has always been sampled; a usable segment (at most 1e30 long) keeps
+    // every figure here finite.
+    const float net_f = glm::length(p[1] - p[0]) + glm::length(p[2] - p[1]) + glm::length(p[3] - p[2]);
     constexpr int kMaxSteps = 50000;
-    const int steps = std::clamp(static_cast<int>(std::ceil(net / (spacing_ * 0.5f))), 2, kMaxSteps);
+    const float wanted_steps = std::ceil(net_f / (spacing_ * 0.5f));
+    const int steps = wanted_steps >= static_cast<float>(kMaxSteps) ? kMaxSteps : std::max(2, static_cast<int>(wanted_steps));
+    // The polyline is no longer than the control polygon: this many marks at most, whatever rounding does.
+    const double max_marks = std::floor(net / static_cast<double>(spacing_)) + 1.0;
+    double marks = 0.0;
     double arc = 0.0;
     double next_mark = spacing_;
     vec3 prev = p[0];
@@ -163,10 +240,11 @@ void BezierPath::sample_segment(int s, std::vector<PathVertex>& out, std::vector
         const float t = static_cast<float>(k) / static_cast<float>(steps);
         const vec3 q = k == steps ? p[3] : at(t);
         const double step = glm::length(q - prev);
-        while (step > 0.0 && arc + step >= next_mark) {
+        while (step > 0.0 && arc + step >= next_mark && marks < max_marks) {
             const float tt = prev_t + static_cast<float>((next_mark - arc) / step) * (t - prev_t);
             emit(tt, at(tt));
             next_mark += spacing_;
+            marks += 1.0;
         }
         arc += step;
         prev = q;
@@ -198,6 +276,7 @@ void BezierPath::rebuild_table() {
     local_.clear();
     spans_.clear();
     length_ = 0.0f;
+    spacing_ = effective_spacing();
     const int segments = segment_count();
     if (segments == 0) {
         if (!anchors_.empty()) {
@@ -270,7 +349,7 @@ void BezierPath::finish_from(int s0) {
 void BezierPath::update_table(const std::vector<vec3>& old_anchors, const std::vector<vec3>& old_controls) {
     const int segments = segment_count();
     if (spans_.size() != static_cast<std::size_t>(segments) || old_controls.size() != controls_.size() ||
-        old_anchors.size() != anchors_.size()) {
+        old_anchors.size() != anchors_.size() || effective_spacing() != spacing_) {
         rebuild_table();
         return;
     }
@@ -336,7 +415,7 @@ void BezierPath::set_closed(bool closed) {
 }
 
 void BezierPath::set_vertex_spacing(float spacing) {
-    spacing_ = std::max(spacing, kMinSpacing);
+    requested_spacing_ = usable_spacing(spacing);
     rebuild_table();
 }
 

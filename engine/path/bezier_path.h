@@ -12,6 +12,10 @@
 // the path. Each vertex has its distance from the path's start along the vertex polyline and the unit
 // tangent of the curve there. Point and direction at a distance interpolate linearly between the two
 // vertices around it. Sampling segments apart lets an edit resample only the segments it changed.
+//
+// The table holds at most kMaxVertices: a path too long for its spacing gets a wider one (the
+// loader refuses such data before; this keeps edits made in code bounded too). A segment with a
+// point that is not finite, or longer than 1e30, is a jump: no vertices inside it.
 #pragma once
 
 #include <array>
@@ -45,6 +49,12 @@ class BezierPath {
 public:
     static constexpr float kDefaultSpacing = 0.1f;
     static constexpr float kMinSpacing = 0.001f;
+    static constexpr std::size_t kMaxVertices = 1000000;
+
+    // How many vertices the table of such a path can hold at most (an upper bound, computed without
+    // building it); `controls` null or of the wrong count means auto controls, as in the constructors.
+    static double planned_vertices(const std::vector<vec3>& anchors, const std::vector<vec3>* controls, bool closed,
+                                   float vertex_spacing);
 
     BezierPath() = default;
     // Anchors joined smoothly by auto controls.
@@ -79,6 +89,7 @@ public:
 
     // --- Table -----------------------------------------------------------------------------------
     float length() const { return length_; }
+    // The spacing in use: the one asked for, or wider when the table would hold too many vertices.
     float vertex_spacing() const { return spacing_; }
     const std::vector<PathVertex>& vertices() const { return vertices_; }
 
@@ -105,7 +116,15 @@ private:
         float radius = 0.0f;
     };
 
+    struct ShapeOnly {};
+    BezierPath(ShapeOnly, std::vector<vec3> anchors, const std::vector<vec3>* controls, bool closed);
+
     void compute_auto_controls();
+    // Length of segment s's control polygon (at least its arc length), or infinity for a jump.
+    double segment_net(int s) const;
+    double table_estimate(double spacing) const;
+    // The requested spacing, or the least wider one that keeps the table within kMaxVertices.
+    float effective_spacing() const;
     void rebuild_table();
     // Samples segment s into the lists (distances from the segment's start); fills the span's length
     // and sphere.
@@ -127,6 +146,7 @@ private:
     std::vector<PathVertex> vertices_;
     std::vector<float> local_;  // per vertex: distance from its segment's start
     std::vector<Span> spans_;
+    float requested_spacing_ = kDefaultSpacing;
     float spacing_ = kDefaultSpacing;
     float length_ = 0.0f;
     bool closed_ = false;

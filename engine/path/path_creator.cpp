@@ -2,9 +2,11 @@
 #include "engine/path/path_creator.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/data/registry.h"
 
 namespace lt {
@@ -38,6 +40,12 @@ void PathCreator::build() {
                                 std::to_string(2 * path_.segment_count()) + " points (two per segment), found " +
                                 std::to_string(controls.size()) + "; using auto controls");
         }
+    }
+    if (path_.vertex_spacing() > vertex_spacing) {
+        log().warn_once(object().path() + "/PathCreator.table",
+                        object().path() + ": PathCreator: the path is too long for vertex_spacing " +
+                            std::to_string(vertex_spacing) + " (more than " + std::to_string(BezierPath::kMaxVertices) +
+                            " vertices); using " + std::to_string(path_.vertex_spacing()));
     }
 }
 
@@ -156,6 +164,43 @@ void PathCreator::notify() {
     }
 }
 
+namespace {
+
+std::vector<vec3> points_of(const json& fields, const char* name) {
+    std::vector<vec3> out;
+    if (auto it = fields.find(name); it != fields.end())
+        for (const auto& p : *it) out.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+    return out;
+}
+
+// The table the fields describe must fit: a road a million units long at the default spacing, or
+// one anchor at 1e9, is refused here instead of filling the memory when the scene starts.
+std::optional<std::string> check_table(const json& fields, std::size_t& built) {
+    const PathCreator defaults;
+    auto flag = [&](const char* name, bool fallback) {
+        auto it = fields.find(name);
+        return it == fields.end() ? fallback : it->get<bool>();
+    };
+    float spacing = defaults.vertex_spacing;
+    if (auto it = fields.find("vertex_spacing"); it != fields.end()) spacing = it->get<float>();
+    if (!(spacing >= BezierPath::kMinSpacing)) spacing = BezierPath::kDefaultSpacing;  // as build() does
+    const std::vector<vec3> anchors = points_of(fields, "anchors");
+    const std::vector<vec3> controls = points_of(fields, "controls");
+    const double n = BezierPath::planned_vertices(anchors, flag("auto_controls", defaults.auto_controls) ? nullptr : &controls,
+                                                  flag("closed", defaults.closed), spacing);
+    if (n > static_cast<double>(BezierPath::kMaxVertices)) {
+        char count[32];
+        std::snprintf(count, sizeof count, "%.3g", n);
+        return std::string("the path's table would hold up to ") + count + " vertices at vertex_spacing " +
+               shortest_float(spacing) + ", more than " + std::to_string(BezierPath::kMaxVertices) +
+               ": shorten the path or widen the spacing";
+    }
+    built = static_cast<std::size_t>(n);
+    return std::nullopt;
+}
+
+}  // namespace
+
 void register_path(Registry& registry) {
     registry.add_enum<EndOfPath>("EndOfPath", {{"loop", 0}, {"reverse", 1}, {"stop", 2}});
     registry.add<PathCreator>("PathCreator")
@@ -163,7 +208,8 @@ void register_path(Registry& registry) {
         .field("auto_controls", &PathCreator::auto_controls)
         .field("controls", &PathCreator::controls)
         .field("closed", &PathCreator::closed)
-        .field("vertex_spacing", &PathCreator::vertex_spacing);
+        .field("vertex_spacing", &PathCreator::vertex_spacing)
+        .check(check_table);
 }
 
 }  // namespace lt

@@ -2,43 +2,78 @@
 #include "engine/run/scene_manager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/world.h"
+#include "engine/data/json_text.h"
+#include "engine/data/limits.h"
 
 namespace lt {
+
+namespace {
+
+// A scene file named from the build list stays inside scenes/: plain names, no way up or out.
+bool plain_scene_file(const std::string& name) {
+    if (name.empty() || name.size() > limits::kMaxNameBytes) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part(name.data() + start, end - start);
+        if (part.empty() || part.front() == '.') return false;
+        for (char c : part)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> read_build_list(const Assets& assets, std::string* error) {
+    auto fail = [&](std::string message) -> std::optional<std::vector<std::string>> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    const std::string file = "scenes/build.json";
+    const std::string path = assets.full_path(file);
+    std::string why;
+    auto text = assets.read(file, &why, limits::kMaxFileBytes);
+    if (!text) return fail(why);
+    JsonLimits bounds;
+    bounds.max_bytes = limits::kMaxFileBytes;
+    bounds.max_depth = limits::kMaxJsonDepth;
+    auto j = parse_json_text(path, *text, &why, bounds);
+    if (!j) return fail(why);
+    if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array())
+        return fail(path + ": expected {\"scenes\": [\"<file>.json\", ...]}");
+    const json& scenes = (*j)["scenes"];
+    if (scenes.empty()) return fail(path + ": scenes: the list is empty (build index 0 is the first scene)");
+    // A build index is a 32-bit integer in the store and in scene data.
+    constexpr std::size_t kMaxScenes = 1000;
+    if (scenes.size() > kMaxScenes)
+        return fail(path + ": scenes: " + std::to_string(scenes.size()) + " scenes, more than the " +
+                    std::to_string(kMaxScenes) + " a build may list");
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const json& f = scenes[i];
+        if (!f.is_string())
+            return fail(path + ": scenes: expected file names, found " + describe_json(f));
+        if (!plain_scene_file(f.get<std::string>()))
+            return fail(path + ": scenes: element " + std::to_string(i) + ": " + describe_json(f) +
+                        " is not a file name below scenes/ (letters, digits, _ - . and / between names)");
+        files.push_back("scenes/" + f.get<std::string>());
+    }
+    return files;
+}
 
 bool SceneManager::read_build_list(std::string* error) {
     if (!assets_) {
         if (error) *error = "no asset folder set";
         return false;
     }
-    const std::string file = "scenes/build.json";
-    std::string why;
-    auto text = assets_->read(file, &why);
-    if (!text) {
-        if (error) *error = why;
-        return false;
-    }
-    json j;
-    try {
-        j = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        if (error) *error = text_position(assets_->full_path(file), *text, e.byte ? e.byte - 1 : 0) + ": malformed JSON";
-        return false;
-    }
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-        if (error) *error = assets_->full_path(file) + ": expected {\"scenes\": [\"<file>.json\", ...]}";
-        return false;
-    }
-    std::vector<std::string> files;
-    for (const auto& f : j["scenes"]) {
-        if (!f.is_string()) {
-            if (error) *error = assets_->full_path(file) + ": scenes: expected file names, found " + describe_json(f);
-            return false;
-        }
-        files.push_back("scenes/" + f.get<std::string>());
-    }
-    build_ = std::move(files);
+    auto files = lt::read_build_list(*assets_, error);
+    if (!files) return false;
+    build_ = std::move(*files);
     return true;
 }
 
@@ -120,7 +155,8 @@ void SceneManager::advance_background_loads() {
     for (auto& op : background_) {
         if (op->stage_ == 0) {
             std::string why;
-            auto text = assets_ ? assets_->read(build_[static_cast<std::size_t>(op->build_index_)], &why)
+            auto text = assets_ ? assets_->read(build_[static_cast<std::size_t>(op->build_index_)], &why,
+                                                limits::kMaxFileBytes)
                                 : std::optional<std::string>();
             if (text) op->text_ = std::move(*text);
             else op->load_.errors.push_back(why.empty() ? "no asset folder set" : why);

@@ -15,6 +15,10 @@ namespace lt {
 
 class World;
 
+// Reads the build list, scenes/build.json ({"scenes": ["boot.json", ...]}), as the scene files by
+// build index ("scenes/boot.json", ...); nullopt with one line naming the file and the fault.
+std::optional<std::vector<std::string>> read_build_list(const Assets& assets, std::string* error);
+
 // A background load. Its progress climbs to 0.9 while the scene is read and checked, waits there
 // while allow_activation is false, and reaches 1 when the scene has replaced the active one.
 class AsyncLoad {

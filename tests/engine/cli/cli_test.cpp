@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <regex>
@@ -51,6 +52,7 @@ struct BadCase {
     std::vector<std::string> args;  // "$F" starts a fixture path, "$T" a path in the scratch folder
     int status;
     std::vector<std::string> message;  // all of these on one line of stderr
+    std::vector<std::pair<std::string, std::string>> files = {};  // written in the scratch folder first
 };
 
 std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.name; }
@@ -61,6 +63,10 @@ TEST_P(CliRejects, WithItsExitStatusAndAMessageNamingTheFault) {
     const BadCase& c = GetParam();
     // A path under a regular file can never become a folder, even for root.
     std::ofstream(scratch("plain")) << "not a folder";
+    for (const auto& [name, text] : c.files) {
+        std::filesystem::create_directories(std::filesystem::path(scratch(name)).parent_path());
+        write_scratch(name, text);
+    }
     std::vector<std::string> args;
     for (std::string a : c.args) {
         if (a.rfind("$F", 0) == 0) a = kFixtures + a.substr(2);
@@ -86,6 +92,23 @@ std::vector<std::string> with(std::vector<std::string> head, const std::vector<s
     return head;
 }
 
+// A data folder "data" in the scratch folder whose one scene is this text.
+std::vector<std::pair<std::string, std::string>> one_scene(const std::string& scene) {
+    return {{"data/scenes/build.json", R"({"scenes": ["a.json"]})"}, {"data/scenes/a.json", scene}};
+}
+const std::vector<std::string> kOneScene{"--store", ":memory:", "--data", "$T/data"};
+
+std::string many_components(int n) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += std::string(i ? ", " : "") + R"({"type": "PathCreator"})";
+    return R"({"objects": [{"name": "Crowded", "components": [)" + list + "]}]}";
+}
+
+std::string nested_field(int depth) {
+    return R"({"objects": [{"name": "Deep", "components": [{"type": "PathCreator", "anchors": )" +
+           std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']') + "}]}]}";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliRejects,
     testing::Values(
@@ -100,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScreenshotWithoutPath", with(kMem, {"--screenshot"}), 2, {"--screenshot", "expects a PNG path"}},
         BadCase{"MalformedInput", with(kMem, {"--data", "$F/town", "--input", "$F/input/malformed.json"}), 2,
                 {"malformed.json:4:1: malformed JSON"}},
+        BadCase{"BuildIndexWithoutScene", with(kMem, {"--data", "$F/town", "--scene", "7"}), 2,
+                {"--scene", "build index 7", "the build has 2 scenes"}},
+        BadCase{"InputNumberOutOfRange", with(kOneScene, {"--input", "$T/input.json"}), 2,
+                {"--input", "input.json:1:9:", "1e999", "out of range"},
+                {{"input.json", R"([{"at": 1e999, "tap": [1, 1]}])"}}},
+        BadCase{"InputThatNeverEnds", with(kMem, {"--data", "$F/town", "--input", "/dev/zero"}), 2,
+                {"--input", "/dev/zero", "more than the 8388608 bytes"}},
         BadCase{"PressOnNoObject", with(kMem, {"--data", "$F/town", "--input", "$F/input/press.json"}), 2,
                 {"\"press\"", "no object at path \"Canvas/BottomBar/addCar\"", "traffic"}},
         // Scene data: 3.
@@ -108,8 +138,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"scenes/broken.json", "Town/Factory", "SampleSpawner", "interval", "\"fast\""}},
         BadCase{"SceneMalformed", with(kMem, {"--data", "$F/bad_data", "--scene", "1"}), 3,
                 {"scenes/garbled.json:4:", "malformed JSON"}},
-        BadCase{"BuildIndexWithoutScene", with(kMem, {"--data", "$F/town", "--scene", "7"}), 3, {"build index 7"}},
         BadCase{"DataFolderWithoutBuildList", with(kMem, {"--data", "$T/nothing"}), 3, {"scenes/build.json"}},
+        BadCase{"BuildListNumberOutOfRange", kOneScene, 3, {"scenes/build.json:1:33:", "1e999", "out of range"},
+                {{"data/scenes/build.json", R"({"scenes": ["a.json"], "count": 1e999})"}}},
+        BadCase{"BuildListLeavingTheScenesFolder", kOneScene, 3,
+                {"scenes/build.json", "element 0", "\"../../etc/passwd\"", "not a file name below scenes/"},
+                {{"data/scenes/build.json", R"({"scenes": ["../../etc/passwd"]})"}}},
+        BadCase{"EmptyBuildList", kOneScene, 3, {"scenes/build.json", "the list is empty"},
+                {{"data/scenes/build.json", R"({"scenes": []})"}}},
+        BadCase{"SceneNumberOutOfRange", kOneScene, 3, {"scenes/a.json:1:41:", "1e999", "out of range"},
+                one_scene(R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})")},
+        BadCase{"FieldNestedTwentyThousandDeep", kOneScene, 3, {"scenes/a.json:1:", "nested deeper than 64 levels"},
+                one_scene(nested_field(20000))},
+        BadCase{"PathAnchorAtTwoToThe31", kOneScene, 3,
+                {"scenes/a.json: Road: PathCreator:", "2.15e+10 vertices", "more than 1000000"},
+                one_scene(R"({"objects": [{"name": "Road", "components": [
+                  {"type": "PathCreator", "anchors": [[0, 0, 0], [2147483648, 0, 0]]}]}]})")},
+        BadCase{"PathAnchorAtABillion", kOneScene, 3, {"scenes/a.json: Road: PathCreator:", "1e+10 vertices"},
+                one_scene(R"({"objects": [{"name": "Road", "components": [
+                  {"type": "PathCreator", "anchors": [[0, 0, 0], [0, 0, 1e9]]}]}]})")},
+        BadCase{"TenThousandComponentsOnOneObject", kOneScene, 3,
+                {"scenes/a.json: Crowded: components: 10000 components", "more than the 64"},
+                one_scene(many_components(10000))},
         // Store: 4.
         BadCase{"StoreUnderADevice", {"--data", "$F/town", "--store", "/dev/null/x/progress.sqlite"}, 4,
                 {"/dev/null/x/progress.sqlite"}},

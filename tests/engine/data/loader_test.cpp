@@ -1,6 +1,7 @@
 // Scene data: what loads, what every kind of mistake reports, and how scenes swap.
 #include <gtest/gtest.h>
 
+#include "engine/path/path_creator.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
 
@@ -251,6 +252,111 @@ INSTANTIATE_TEST_SUITE_P(
                   "M: Menu.recorders: element 0: object \"A\" has no Recorder component"},
         ErrorCase{"not a scene", R"([1, 2])", "expected {\"scene\""}));
 
+// --- Limits: data too large, too deep or beyond a float is refused with a message, before it
+// costs time or memory -----------------------------------------------------------------------
+
+struct LimitCase {
+    const char* what;
+    std::string scene;
+    std::vector<std::pair<std::string, std::string>> templates;  // id, text
+    std::string message;                                         // a part of one error line
+};
+
+std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.what; }
+
+class LoaderLimits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LoaderLimits, RefuseWithAMessageNamingTheLimit) {
+    LoaderWorld t;
+    register_path(t.world->types());
+    const LimitCase& c = GetParam();
+    for (const auto& [id, text] : c.templates) t.dir.write("scenes/templates/" + id + ".json", text);
+    auto load = t.parse(c.scene);
+    EXPECT_FALSE(load.data);
+    std::string all;
+    for (const auto& e : load.errors) all += e + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << "got\n" << all.substr(0, 2000);
+}
+
+std::string repeat(const std::string& part, int n, const std::string& sep = ", ") {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? sep : "") + part;
+    return out;
+}
+
+std::string menu(const std::string& fields) {
+    return R"({"objects": [{"name": "M", "components": [{"type": "Menu", "Menus": [null, null], )" + fields + "}]}]}";
+}
+
+// T0 holds `fan_out` instances of T1, which holds as many of T2, ... down to an empty T<levels>.
+std::vector<std::pair<std::string, std::string>> template_tree(int levels, int fan_out) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int i = 0; i <= levels; ++i) {
+        const std::string child = R"({"template": "T)" + std::to_string(i + 1) + R"("})";
+        out.emplace_back("T" + std::to_string(i), R"({"name": "T)" + std::to_string(i) + R"(", "children": [)" +
+                                                      (i < levels ? repeat(child, fan_out) : "") + "]}");
+    }
+    return out;
+}
+
+std::string children_down(int levels, const std::string& inner) {
+    std::string s = inner;
+    for (int i = 0; i < levels; ++i) s = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + s + "]}";
+    return R"({"objects": [)" + s + "]}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoaderLimits,
+    testing::Values(
+        LimitCase{"float field beyond a float", menu(R"("speed": 1e39)"), {},
+                  "scenes/test.json: M: Menu.speed: expected a number that fits a 32-bit float"},
+        LimitCase{"vector element beyond a float", menu(R"("offset": [0, -1e39, 0])"), {},
+                  "M: Menu.offset: element 1: -1e+39 does not fit a 32-bit float"},
+        LimitCase{"placement beyond a float", R"({"objects": [{"name": "A", "scale": [1, 1, 3.5e38]}]})", {},
+                  "scenes/test.json: A: scale: 3.5e+38 does not fit a 32-bit float"},
+        LimitCase{"integer beyond 64 bits",
+                  R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "value": 18446744073709551615}]}]})",
+                  {}, "A: Recorder.value: expected a 32-bit integer, found 18446744073709551615"},
+        LimitCase{"enumeration number that would wrap onto a name", menu(R"("mood": 4294967297)"), {},
+                  "M: Menu.mood: expected one of Calm, Busy"},
+        LimitCase{"layer number that would wrap onto a layer", R"({"objects": [{"name": "A", "layer": 4294967296}]})",
+                  {}, "A: layer: expected a layer name or 0..31"},
+        LimitCase{"layer mask beyond 32 bits", menu(R"("mask": 8589934592)"), {},
+                  "M: Menu.mask: expected a 32-bit layer mask"},
+        LimitCase{"name too long", R"({"objects": [{"name": ")" + std::string(300, 'x') + R"("}]})", {},
+                  "object 0: name: 300 bytes, more than the 256 a name may have"},
+        LimitCase{"string field too long", menu(R"("label": ")" + std::string(20000, 's') + R"(")"), {},
+                  "M: Menu.label: a string of 20000 bytes, more than the 10000 allowed"},
+        LimitCase{"array field too long", menu(R"("moods": [)" + repeat(R"("Calm")", 20000) + "]"), {},
+                  "M: Menu.moods: an array of 20000 elements, more than the 10000 a field may hold"},
+        LimitCase{"too many components on one object",
+                  R"({"objects": [{"name": "A", "components": [)" + repeat(R"({"type": "Recorder"})", 65) + "]}]}",
+                  {}, "A: components: 65 components, more than the 64 an object may have"},
+        LimitCase{"templates nested in templates too deep", R"({"objects": [{"template": "T0"}]})",
+                  template_tree(70, 1), "templates nested in templates deeper than 64 levels"},
+        LimitCase{"a template placed where its objects end up too deep",
+                  children_down(5, R"({"template": "T0"})"), template_tree(59, 1),
+                  "scenes/test.json: L4/L3/L2/L1/L0/(child 0): template \"T0\" placed here nests objects deeper than 64 levels"},
+        LimitCase{"copies of templates beyond the objects a scene may hold", R"({"objects": [{"template": "T0"}]})",
+                  template_tree(5, 10), "the scene holds more than 50000 objects"},
+        LimitCase{"path tables beyond the values a scene may hold",
+                  R"({"objects": [)" +
+                      repeat(R"({"name": "Road", "components": [{"type": "PathCreator", "anchors": [[0, 0, 0], [99999, 0, 0]]}]})", 5) +
+                      "]}",
+                  {}, "the scene holds more than 4000000 values in component fields and path tables"},
+        LimitCase{"path whose given controls make its table too large",
+                  R"({"objects": [{"name": "Road", "components": [{"type": "PathCreator", "anchors": [[0, 0, 0], [1, 0, 0]],
+                      "auto_controls": false, "controls": [[0, 0, 0], [1e9, 0, 0]]}]}]})",
+                  {}, "Road: PathCreator: the path's table would hold up to 2e+10 vertices at vertex_spacing 0.1"},
+        LimitCase{"file too large", R"({"objects": [)" + std::string(9u << 20, ' ') + "]}", {},
+                  "scenes/test.json: 9437199 bytes, more than the 8 MiB a file may hold"},
+        LimitCase{"errors beyond the limit summed up in one line",
+                  R"({"objects": [)" + repeat(R"({"name": "A", "components": [{"type": "Nope"}]})", 300) + "]}", {},
+                  "scenes/test.json: 200 more errors not listed (the first 100 are)"},
+        LimitCase{"a long key cut short in its message",
+                  R"({"objects": [{"name": "A", ")" + std::string(5000, 'k') + R"(": 1}]})", {},
+                  "A: unknown key \"" + std::string(57, 'k') + "...\" (expected"}));
+
 TEST(Loader, TemplatesNamedOnlyByOtherTemplatesAreLoadedAndChecked) {
     LoaderWorld t;
     // "Zed" names "Alpha", which sorts before it: Alpha must still be read, checked and built.
@@ -343,6 +449,18 @@ TEST(Scenes, AnIndexWithNoSceneOrAFailingSceneLeavesTheCurrentOne) {
     EXPECT_EQ(t.world->active_scene()->name, "zero");
     EXPECT_TRUE(t.world->log().contains("scenes/bad.json: B: Nope: unknown component type"));
     EXPECT_NE(t.world->find("Z"), nullptr);
+}
+
+TEST(Scenes, ASceneReplacedBeforeItsFirstFrameNeverStarts) {
+    SwapWorld t;
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    ASSERT_TRUE(t.world->scenes().load_now(1));
+    t.step();
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"Z.create", "Z.destroy", "O.create", "O.start"}));
+    ASSERT_TRUE(t.world->scenes().load_now(0));
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"O.destroy", "Z.create", "Z.start"})) << "the start queue holds nothing stale";
 }
 
 TEST(Scenes, BackgroundLoadReportsProgressAndWaitsForActivation) {

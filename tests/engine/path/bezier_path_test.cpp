@@ -214,6 +214,68 @@ TEST(BezierPath, FewerThanTwoAnchorsAnswerWithoutFailing) {
     EXPECT_EQ(one.segment_count(), 0);
 }
 
+// Edits made in code reach the table without the loader's checks: a far, huge or broken anchor
+// must give a bounded table, and every query must still answer.
+TEST(BezierPath, TableStaysWithinItsVertexLimitWhateverTheAnchors) {
+    const float huge = 3e38f, nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        std::vector<vec3> anchors;
+        bool closed;
+    };
+    for (const Case& c : {Case{"an anchor a billion away", {{0, 0, 0}, {1e9f, 0, 0}}, false},
+                          Case{"a closed path round the far corners", {{-huge, 0, 0}, {0, huge, 0}, {huge, 0, 0}}, true},
+                          Case{"a not-a-number anchor", {{0, 0, 0}, {nan, 0, 0}, {5, 0, 0}}, false},
+                          Case{"an infinite anchor", {{0, 0, 0}, {0, 0, inf}}, true}}) {
+        const BezierPath p(c.anchors, c.closed);
+        EXPECT_LE(p.vertices().size(), BezierPath::kMaxVertices) << c.what;
+        (void)p.point_at_distance(123.0f, EndOfPath::loop);
+        (void)p.direction_at_distance(-7.0f, EndOfPath::reverse);
+        (void)p.closest_distance_to({1, 2, 3});
+        if (c.anchors[1].x == 1e9f) {
+            EXPECT_GT(p.vertex_spacing(), BezierPath::kDefaultSpacing) << "a wider spacing instead of 1e10 vertices";
+            EXPECT_NEAR(p.length(), 1e9f, 1e3f);
+            EXPECT_NEAR(p.point_at_distance(5e8f, EndOfPath::stop).x, 5e8f, 1e3f);
+        }
+    }
+}
+
+TEST(BezierPath, AnEditBackToASmallPathGetsTheAskedSpacingAgain) {
+    BezierPath p = line10();
+    ASSERT_TRUE(p.set_anchor(1, {1e9f, 0, 0}));
+    EXPECT_LE(p.vertices().size(), BezierPath::kMaxVertices);
+    EXPECT_GT(p.vertex_spacing(), BezierPath::kDefaultSpacing);
+    ASSERT_TRUE(p.set_anchor(1, {10, 0, 0}));
+    EXPECT_EQ(p.vertex_spacing(), BezierPath::kDefaultSpacing);
+    EXPECT_EQ(p.vertices().size(), line10().vertices().size());
+    EXPECT_NEAR(p.length(), 10.0f, 1e-4f);
+}
+
+// The loader refuses a path by this figure before any table exists: it must never be below the
+// table the path then builds.
+TEST(BezierPath, PlannedVerticesAreAtLeastTheTableBuilt) {
+    const float k = 0.5522847f * 5.0f;
+    const std::vector<vec3> quarter_controls{{5, 0, k}, {k, 0, 5}};
+    struct Case {
+        const char* what;
+        std::vector<vec3> anchors;
+        const std::vector<vec3>* controls;
+        bool closed;
+        float spacing;
+    };
+    for (const Case& c : {Case{"a straight line", {{0, 0, 0}, {10, 0, 0}}, nullptr, false, 0.1f},
+                          Case{"a circle", circle(5.0f, 8), nullptr, true, 0.05f},
+                          Case{"a quarter circle from given controls", {{5, 0, 0}, {0, 0, 5}}, &quarter_controls, false, 0.001f},
+                          Case{"anchors on top of each other", {{1, 1, 1}, {1, 1, 1}, {2, 1, 1}}, nullptr, true, 0.1f},
+                          Case{"a zigzag", {{0, 0, 0}, {1, 0, 3}, {2, 0, -3}, {3, 0, 3}}, nullptr, false, 0.01f}}) {
+        const BezierPath built = c.controls ? BezierPath(c.anchors, *c.controls, c.closed, c.spacing)
+                                            : BezierPath(c.anchors, c.closed, c.spacing);
+        EXPECT_GE(BezierPath::planned_vertices(c.anchors, c.controls, c.closed, c.spacing),
+                  static_cast<double>(built.vertices().size()))
+            << c.what;
+    }
+}
+
 TEST(LookRotation, MatchesTheSceneEulerConvention) {
     struct Case {
         vec3 direction;
