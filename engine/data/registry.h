@@ -50,6 +50,13 @@ struct TypeInfo {
 
 class Registry;
 
+// What the data model fixes about a field, given with it:
+// `.field("Menus", &CarManager::Menus, {.size = 5})`, `.field("target", &Follow::target, {.required = true})`.
+struct FieldOptions {
+    int size = -1;          // an array whose size the data model fixes; -1 when it is free
+    bool required = false;  // a reference that must point at something
+};
+
 template <class T>
 class TypeBuilder {
 public:
@@ -60,12 +67,12 @@ public:
     TypeBuilder& base();
 
     template <class V>
-    TypeBuilder& field(std::string name, V T::*member);
+    TypeBuilder& field(std::string name, V T::*member, FieldOptions options = {});
     // A member declared in a base class of T.
     template <class V, class B>
         requires(!std::is_same_v<B, T> && std::is_base_of_v<B, T>)
-    TypeBuilder& field(std::string name, V B::*member) {
-        return field(std::move(name), static_cast<V T::*>(member));
+    TypeBuilder& field(std::string name, V B::*member, FieldOptions options = {}) {
+        return field(std::move(name), static_cast<V T::*>(member), options);
     }
 
     // The field just added is an array whose size the data model fixes.
@@ -164,9 +171,11 @@ TypeBuilder<T>& TypeBuilder<T>::base() {
 
 template <class T>
 template <class V>
-TypeBuilder<T>& TypeBuilder<T>::field(std::string name, V T::*member) {
+TypeBuilder<T>& TypeBuilder<T>::field(std::string name, V T::*member, FieldOptions options) {
     auto f = std::make_unique<TypedField<T, V>>(member);
     f->name = std::move(name);
+    f->fixed_size = options.size;
+    f->required = options.required;
     f->kind = Codec<V>::kind;
     f->is_array = Codec<V>::is_array;
     if constexpr (Codec<V>::kind == FieldKind::enumeration) {
