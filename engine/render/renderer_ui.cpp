@@ -306,15 +306,24 @@ void Renderer::draw_world_text(World& world, const Frame& frame) {
         }
         const vec2 origin{a.x * block.size.x, (1.0f - a.y) * block.size.y};
         auto place = [&](vec2 p) { return vec3(m * vec4((p.x - origin.x) * k, (origin.y - p.y) * k, 0.0f, 1.0f)); };
-        add_text_block(
-            quads_, block, rgba(t->color),
-            [&](vec2 p) {
-                const vec3 w = place(p);
-                const vec3 to_eye = frame.orthographic ? -frame.camera_forward : frame.camera_position - w;
-                const float d = glm::length(to_eye);
-                return d > 1e-6f ? w + to_eye * (std::min(kWorldTextLift, 0.5f * d) / d) : w;
-            },
-            glyph_mode_);
+        auto lifted = [&](vec2 p) {
+            const vec3 w = place(p);
+            const vec3 to_eye = frame.orthographic ? -frame.camera_forward : frame.camera_position - w;
+            const float d = glm::length(to_eye);
+            return d > 1e-6f ? w + to_eye * (std::min(kWorldTextLift, 0.5f * d) / d) : w;
+        };
+        if (t->outline_color.a > 0.0f && t->outline_width > 0.0f) {
+            // The rim: the letters drawn in its colour round a circle of its width, under the fill.
+            // It is part of what the letters are read against, so it stays when they are hidden.
+            const float r = t->outline_width * font_->pixel_height() * font_->em_per_pixel_height();
+            constexpr int kSteps = 12;
+            for (int i = 0; i < kSteps; ++i) {
+                const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSteps;
+                const vec2 shift = r * vec2(std::cos(angle), std::sin(angle));
+                add_text_block(quads_, block, rgba(t->outline_color), [&](vec2 p) { return lifted(p + shift); });
+            }
+        }
+        add_text_block(quads_, block, rgba(t->color), lifted, glyph_mode_);
         if (recording_) {
             record_text(t->object().path(), t->text, block, true, rgba(t->color),
                         [&](vec2 p) { return project(frame.view_proj, frame.screen, place(p)); },

@@ -46,7 +46,9 @@ void register_graphics(Registry& registry) {
         .field("color", &Text3D::color)
         .field("font_size", &Text3D::font_size)
         .field("alignment", &Text3D::alignment)
-        .field("facing", &Text3D::facing);
+        .field("facing", &Text3D::facing)
+        .field("outline_color", &Text3D::outline_color)
+        .field("outline_width", &Text3D::outline_width);
 }
 
 }  // namespace lt

@@ -71,6 +71,10 @@ public:
     float font_size = 10.0f;  // a tenth of a world unit per point: 10 is one unit tall
     TextAlignment alignment = TextAlignment::middle_center;
     TextFacing facing = TextFacing::fixed;
+    // A rim round every letter, `outline_width` of the em wide, so that the label reads over
+    // whatever the world puts behind it (a popup over grass, a road, a roof). Transparent: none.
+    Color outline_color{0.0f, 0.0f, 0.0f, 0.0f};
+    float outline_width = 0.08f;
 };
 
 void register_graphics(Registry& registry);

@@ -3,10 +3,12 @@
 
 #include "game/effects/color_lerp.h"
 #include "game/effects/path_auto_end_points.h"
+#include "game/effects/popup_merge.h"
 
 namespace game {
 
 void register_effects(lt::Registry& registry) {
+    register_popup_merge(registry);
     registry.add_abstract<ColorWalk>("ColorWalk")
         .field("_colors", &ColorWalk::_colors)
         .field("_index", &ColorWalk::_index)

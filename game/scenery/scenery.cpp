@@ -13,6 +13,7 @@
 #include "game/flow/sound_manager.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/order_point.h"
+#include "game/scenery/guidance.h"
 
 namespace game {
 
@@ -121,6 +122,7 @@ lt::Sequence OrderRound::next_round() {
 }
 
 void register_scenery(lt::Registry& registry) {
+    register_guidance(registry);
     registry.add<GateByMoney>("GateByMoney").field("price", &GateByMoney::price).field("label", &GateByMoney::label);
     registry.add<CameraZone>("CameraZone")
         .field("camera", &CameraZone::camera)

@@ -110,7 +110,7 @@ void granted(lt::Store& s) { s.set_int("Money", 1200); }
 // Hints that the game shows on its own; anything under them is theirs.
 const char* const kHints[] = {
     "LevelFrame/FrameCanvas/HomeUI/TapToPlay",
-    "Hints/ClickHand", "Hints/LookOrder", "ComeHere", "Hints/DragToWalk", "MoneyPoints/Luna02/Marker",
+    "Hints/ClickHand", "Hints/LookOrder", "ComeHere", "Hints/DragToWalk", "PadMarker",
     "Canvas/ClickHand",
 };
 
