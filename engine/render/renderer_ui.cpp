@@ -297,20 +297,26 @@ void Renderer::draw_world_text(World& world, const Frame& frame) {
             const float scale = glm::length(vec3(m[0]));
             m = mat4(vec4(right * scale, 0.0f), vec4(up * scale, 0.0f), vec4(glm::cross(right, up) * scale, 0.0f),
                      vec4(at, 1.0f));
-        } else if (t->facing == TextFacing::readable) {
-            const auto o = project(frame.view_proj, frame.screen, at);
-            const auto x = project(frame.view_proj, frame.screen, at + vec3(m[0]));
-            const auto y = project(frame.view_proj, frame.screen, at + vec3(m[1]));
-            // Seen from its back: turned half round its own up axis.
-            if (o && x && y && orientation(*o, *x, *y).mirrored) m = m * glm::scale(mat4(1.0f), vec3(-1.0f, 1.0f, -1.0f));
         }
+        const auto o = project(frame.view_proj, frame.screen, at);
+        const auto x = project(frame.view_proj, frame.screen, at + vec3(m[0]));
+        const auto y = project(frame.view_proj, frame.screen, at + vec3(m[1]));
+        bool from_behind = o && x && y && orientation(*o, *x, *y).mirrored;
+        if (from_behind && t->facing == TextFacing::readable) {
+            // Seen from its back: turned half round its own up axis.
+            m = m * glm::scale(mat4(1.0f), vec3(-1.0f, 1.0f, -1.0f));
+            from_behind = false;
+        }
+        // A label seen from behind is the back of a sign: it is not lifted, so that the board it is
+        // on keeps hiding it.
+        const float lift = from_behind ? 0.0f : kWorldTextLift;
         const vec2 origin{a.x * block.size.x, (1.0f - a.y) * block.size.y};
         auto place = [&](vec2 p) { return vec3(m * vec4((p.x - origin.x) * k, (origin.y - p.y) * k, 0.0f, 1.0f)); };
         auto lifted = [&](vec2 p) {
             const vec3 w = place(p);
             const vec3 to_eye = frame.orthographic ? -frame.camera_forward : frame.camera_position - w;
             const float d = glm::length(to_eye);
-            return d > 1e-6f ? w + to_eye * (std::min(kWorldTextLift, 0.5f * d) / d) : w;
+            return d > 1e-6f ? w + to_eye * (std::min(lift, 0.5f * d) / d) : w;
         };
         if (t->outline_color.a > 0.0f && t->outline_width > 0.0f) {
             // The rim: the letters drawn in its colour round a circle of its width, under the fill.

@@ -42,9 +42,10 @@ bool PopupMerge::merge_into(PopupMerge& shown) {
 }
 
 void PopupMerge::on_start() {
+    if (radius <= 0.0f) return;
     const lt::vec3 here = transform().position();
     for (PopupMerge* other : world().find_all<PopupMerge>()) {
-        if (other == this || !other->started() || other->group != group) continue;
+        if (other == this || !other->started() || other->group != group || other->radius <= 0.0f) continue;
         if (glm::length(other->transform().position() - here) > radius) continue;
         if (merge_into(*other)) {
             object().set_active(false);

@@ -13,6 +13,8 @@ namespace game {
 // `group` that is still on show, and both labels read as an amount with the same words round it
 // ("+$5", "$30"), the one on show reads the sum ("+$15") and the newcomer hides itself until its
 // spawner destroys it as usual. The money paid is the spawner's business and does not change.
+// A `radius` of 0 keeps the copy apart: it neither gathers others nor is gathered (a price tag
+// placed in a scene from a popup's template).
 class PopupMerge : public lt::Component {
 public:
     std::string group = "money";

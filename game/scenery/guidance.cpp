@@ -38,7 +38,8 @@ void ShowWhileActive::on_update() {
         note_missing(*this, w ? "target" : "watched");
         return;
     }
-    if (t->active_self() != w->active_in_hierarchy()) t->set_active(w->active_in_hierarchy());
+    const bool show = w->active_in_hierarchy() == whenActive;
+    if (t->active_self() != show) t->set_active(show);
 }
 
 void HintUntilWalked::on_start() {
@@ -115,7 +116,12 @@ void StageCamera::move(float share) {
         note_missing(*this, "positions and rotations for every stage");
         return;
     }
-    lt::Transform& t = transform();
+    lt::Object* moved = rig.is_null() ? &object() : rig.get();
+    if (!moved) {
+        note_missing(*this, "rig");
+        return;
+    }
+    lt::Transform& t = moved->transform();
     t.set_position(t.position() + (positions[i] - t.position()) * share);
     t.set_rotation(glm::slerp(t.rotation(), lt::euler_to_quat(rotations[i]), share));
 }
@@ -239,7 +245,8 @@ void register_guidance(lt::Registry& registry) {
         .field("offColor", &LabelFollowsButton::offColor);
     registry.add<ShowWhileActive>("ShowWhileActive")
         .field("watched", &ShowWhileActive::watched)
-        .field("target", &ShowWhileActive::target);
+        .field("target", &ShowWhileActive::target)
+        .field("whenActive", &ShowWhileActive::whenActive);
     registry.add<HintUntilWalked>("HintUntilWalked")
         .field("hint", &HintUntilWalked::hint)
         .field("distance", &HintUntilWalked::distance)
@@ -250,6 +257,7 @@ void register_guidance(lt::Registry& registry) {
         .field("radius", &MarkerUntilReached::radius);
     registry.add<SwipeMotion>("SwipeMotion").field("offset", &SwipeMotion::offset).field("period", &SwipeMotion::period);
     registry.add<StageCamera>("StageCamera")
+        .field("rig", &StageCamera::rig)
         .field("stages", &StageCamera::stages)
         .field("positions", &StageCamera::positions)
         .field("rotations", &StageCamera::rotations)

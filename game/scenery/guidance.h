@@ -26,12 +26,14 @@ public:
     void on_update() override;
 };
 
-// Keeps `target` active exactly while `watched` is active in the hierarchy: a row of a panel that
-// acts on a stall is there only once the stall stands.
+// Keeps `target` active exactly while `watched` is active in the hierarchy (with `whenActive`
+// false: exactly while it is not): a row of a panel that acts on a stall is there only once the
+// stall stands; the sign of an empty lot goes once its ride stands there.
 class ShowWhileActive : public lt::Component {
 public:
     lt::ObjectRef watched;
     lt::ObjectRef target;
+    bool whenActive = true;
 
     void on_start() override { on_update(); }
     void on_update() override;
@@ -89,11 +91,13 @@ private:
     float time_ = 0.0f;
 };
 
-// Frames the level as far as it stands: its object (a virtual camera) takes `positions`[i] and
-// `rotations`[i] (Euler degrees) of the last `stages`[i] active in the hierarchy, at once when the
-// scene starts and eased (`sharpness` per second) as later stages open. No stage active: it stays.
+// Frames the level as far as it stands: `rig` (a virtual camera; empty: its own object) takes
+// `positions`[i] and `rotations`[i] (Euler degrees) of the last `stages`[i] active in the
+// hierarchy, at once when the scene starts and eased (`sharpness` per second) as later stages open.
+// No stage active: it stays.
 class StageCamera : public lt::Component {
 public:
+    lt::ObjectRef rig;
     std::vector<lt::ObjectRef> stages;
     std::vector<lt::vec3> positions;
     std::vector<lt::vec3> rotations;

@@ -107,6 +107,32 @@ void start_playing(ShippedLevel& l) {
 }
 void granted(lt::Store& s) { s.set_int("Money", 1200); }
 
+// Runs until `done` holds, at most `seconds` of play.
+void run_until(ShippedLevel& l, float seconds, const std::function<bool()>& done) {
+    for (int f = 0; f < static_cast<int>(seconds * 60.0f) && !done(); ++f) l.run(1.0f / 60.0f);
+}
+
+// The park's cameras look along world -Z: a thumb dragged right walks the avatar toward world -X,
+// dragged up toward world -Z.
+void walk_to(ShippedLevel& l, lt::vec3 target) {
+    const lt::vec3 from = l.find("Avatar")->transform().position();
+    const lt::vec2 way{target.x - from.x, target.z - from.z};
+    const float distance = std::sqrt(way.x * way.x + way.y * way.y);
+    if (distance < 0.05f) return;
+    l.hold_drag(at(0.5f, 0.62f), {-way.x, way.y}, 120.0f, distance / 4.0f);
+}
+void on_the_pad(ShippedLevel& l) {
+    start_playing(l);
+    walk_to(l, {2.6f, 0.0f, 0.8f});
+    run_until(l, 5.0f, [&] { return l.shown("Rides/Ride2"); });
+    l.run(0.5f);
+}
+void at_the_carousel(ShippedLevel& l) {
+    on_the_pad(l);
+    walk_to(l, {3.2f, 0.0f, -1.0f});
+    l.run(2.5f);
+}
+
 // Hints that the game shows on its own; anything under them is theirs.
 const char* const kHints[] = {
     "LevelFrame/FrameCanvas/HomeUI/TapToPlay",
@@ -119,6 +145,19 @@ const Moment kMoments[] = {
     {"boot_title", 0, nothing, [](ShippedLevel& l) { wait(l, 5.5f); }},
     {"park_first_look", 1, nothing, [](ShippedLevel& l) { wait(l, 1.0f); }},
     {"park_first_move", 1, nothing, start_playing},
+    {"park_carousel_open", 1, nothing, on_the_pad},
+    {"park_at_the_carousel", 1, nothing, at_the_carousel},
+    {"park_first_delivery", 1, nothing,
+     [](ShippedLevel& l) {
+         at_the_carousel(l);
+         run_until(l, 60.0f, [&] { return l.shown("Hints/LookOrder"); });
+         l.run(0.5f);
+     }},
+    {"park_stall_panel", 1, nothing,
+     [](ShippedLevel& l) {
+         start_playing(l);
+         l.press("WalkHUD/BottomBar/openMainMenu2");
+     }},
     {"vehicles_first_look", 2, granted, [](ShippedLevel& l) { wait(l, 1.0f); }},
     {"vehicles_playing", 2, granted, start_playing},
     {"town_first_look", 3, granted, [](ShippedLevel& l) { wait(l, 1.0f); }},
