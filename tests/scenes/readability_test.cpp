@@ -160,8 +160,41 @@ const Moment kMoments[] = {
      }},
     {"vehicles_first_look", 2, granted, [](ShippedLevel& l) { wait(l, 1.0f); }},
     {"vehicles_playing", 2, granted, start_playing},
+    {"vehicles_counters", 2, granted,
+     [](ShippedLevel& l) {
+         start_playing(l);
+         l.press("Canvas/openMainMenu2");
+     }},
+    {"vehicles_busy_road", 2,
+     [](lt::Store& s) {
+         granted(s);
+         s.set_int("FirstTime", 1);
+         for (const char* k : {"Checkout01", "Checkout02", "Checkout03"}) s.set_float(k, 5.0f);
+         s.set_int("Car01", 6);
+         s.set_int("Car02", 3);
+         s.set_int("CurrentIncome", 2);
+     },
+     [](ShippedLevel& l) {
+         start_playing(l);
+         // Taps keep the fleet fast, so gates pay in quick succession.
+         for (int i = 0; i < 20; ++i) l.tap(at(0.5f, 0.5f));
+     }},
     {"town_first_look", 3, granted, [](ShippedLevel& l) { wait(l, 1.0f); }},
     {"town_playing", 3, granted, start_playing},
+    {"town_full_fleet", 3,
+     [](lt::Store& s) {
+         granted(s);
+         s.set_int("FirstTime", 1);
+         for (const char* k : {"Car01", "Car02", "Car03", "Car04"}) s.set_int(k, 3);
+         s.set_int("Car05", 1);
+         s.set_int("CurrentIncome", 10);
+     },
+     [](ShippedLevel& l) {
+         // The stored fleet comes out one by one; then taps keep it fast.
+         l.run(8.0f);
+         start_playing(l);
+         for (int i = 0; i < 40; ++i) l.tap(at(0.5f, 0.5f));
+     }},
 };
 
 void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
@@ -210,10 +243,12 @@ TEST_P(Readability, EveryTextOnThePhoneReads) {
         if (a.text.mirrored) faults << "\n  " << name_of(a) << " reads mirrored";
         if (a.text.upside_down) faults << "\n  " << name_of(a) << " reads upside down";
     }
+    // Texts of one kind must stand apart; the interface covering the world is its business (a bar,
+    // a panel), except where a hint does it, below.
     for (std::size_t i = 0; i < readings.size(); ++i)
         for (std::size_t j = i + 1; j < readings.size(); ++j) {
             const Reading &a = readings[i], &b = readings[j];
-            if (a.shows && b.shows && a.box.overlaps(b.box))
+            if (a.shows && b.shows && a.text.world == b.text.world && a.box.overlaps(b.box))
                 faults << "\n  " << name_of(a) << " and " << name_of(b) << " lie over each other";
         }
     // A hint covers whatever lies under its plate or any of its texts, shown or hidden by it.
