@@ -125,6 +125,7 @@ void Physics::remove(Collider& c) {
             if (!other) return;
             Component* comp = r.get();
             if (!comp || !comp->enabled() || !comp->object().active_in_hierarchy()) continue;
+            if (trace_ && (comp->type().trigger_callbacks & kTriggerLeave)) trace_(kTriggerLeave, *comp, *other);
             comp->on_trigger_leave(*other);
         }
     };
@@ -337,7 +338,9 @@ void Physics::snapshot_receivers(const Object& object, std::uint32_t& begin, std
 }
 
 void Physics::deliver() {
-    auto call = [](Event kind, Component& c, Collider& other) {
+    auto call = [this](Event kind, Component& c, Collider& other) {
+        const TriggerCallbacks bit = kind == Event::enter ? kTriggerEnter : kind == Event::stay ? kTriggerStay : kTriggerLeave;
+        if (trace_ && (c.type().trigger_callbacks & bit)) trace_(bit, c, other);
         switch (kind) {
             case Event::enter: c.on_trigger_enter(other); break;
             case Event::stay: c.on_trigger_stay(other); break;

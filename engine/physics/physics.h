@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,11 @@ public:
     // True when the two colliders formed a trigger pair at the last step.
     bool touching(const Collider& a, const Collider& b) const;
     float cell_size() const { return grid_.cell_size(); }
+
+    // Hears every trigger callback made to a component that implements it, as it is made (for
+    // recording a run); an empty function stops it.
+    using TriggerTrace = std::function<void(TriggerCallbacks callback, Component& receiver, Collider& other)>;
+    void set_trigger_trace(TriggerTrace trace) { trace_ = std::move(trace); }
 
     // --- For colliders, bodies and the mover ------------------------------------------------------
     void add(Collider& collider);
@@ -152,6 +158,7 @@ private:
     std::vector<Pending> events_;
     std::vector<Ref<Component>> receivers_;
     std::uint64_t placed_frame_ = ~std::uint64_t{0};
+    TriggerTrace trace_;
 };
 
 // The world's physics, or null when it was not installed.
