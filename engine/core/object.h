@@ -119,6 +119,9 @@ public:
     template <class T>
     T* add_component();
     const std::vector<Component*>& components() const { return components_; }
+    // The trigger callbacks (TriggerCallbacks bits) that some component of this object implements,
+    // so the physics skips objects that would not hear a callback.
+    std::uint8_t trigger_callbacks() const { return trigger_callbacks_; }
 
     ObjectRef ref() const { return ObjectRef(this); }
     World& world() const { return *world_; }
@@ -150,6 +153,7 @@ private:
     bool is_template_ = false;
     bool live_ = false;  // takes part in the game (templates and objects being built do not)
     bool destroy_pending_ = false;
+    std::uint8_t trigger_callbacks_ = 0;
     Transform transform_;
     std::vector<Component*> components_;
 };

@@ -131,6 +131,7 @@ Component* World::build_component(Object& object, const TypeInfo& type) {
     components_[index].component = std::move(c);
     components_[index].serial = raw->serial_;
     object.components_.push_back(raw);
+    object.trigger_callbacks_ |= type.trigger_callbacks;
     return raw;
 }
 
@@ -442,8 +443,11 @@ void World::apply_destroys() {
             if (!c) continue;
             destroy_component_now(*c);
             if (!(c = ref.get())) continue;
-            auto& list = c->object_->components_;
+            Object& owner = *c->object_;
+            auto& list = owner.components_;
             list.erase(std::remove(list.begin(), list.end(), c), list.end());
+            owner.trigger_callbacks_ = 0;
+            for (const Component* rest : list) owner.trigger_callbacks_ |= rest->type_->trigger_callbacks;
             release_component(*c);
         }
         std::vector<ObjectRef> objs;
