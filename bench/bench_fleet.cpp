@@ -37,6 +37,7 @@
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
 #include "engine/register_engine.h"
+#include "engine/run/scene_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
 #include "game/flow/score_manager.h"
@@ -290,8 +291,12 @@ struct Fleet {
         store.set_int("CurrentIncome", 6);
         store.set_int("Money", 0);
 
-        const lt::Assets assets(LT_SOURCE_DIR);
-        lt::SceneLoad load = lt::parse_scene_text(assets, "fleet.json", fleet_scene(which), world->types(), world->layers());
+        // The project's layer rules come with the build list, as in the game.
+        auto assets = std::make_shared<lt::Assets>(LT_SOURCE_DIR);
+        world->scenes().set_assets(assets);
+        std::string why;
+        if (!world->scenes().read_build_list(&why)) throw std::runtime_error(why);
+        lt::SceneLoad load = lt::parse_scene_text(*assets, "fleet.json", fleet_scene(which), world->types(), world->layers());
         if (!load.data) throw std::runtime_error(load.errors.empty() ? "fleet scene" : load.errors.front());
         world->set_active_scene(lt::instantiate_scene(*world, *load.data, 1));
         lt::go_live(*world, *world->active_scene());
@@ -365,6 +370,7 @@ void BM_FleetFrame(benchmark::State& state, int vehicles, Road road) {
         first = false;
     }
     state.counters["pairs"] = static_cast<double>(fleet.physics->pair_count());
+    state.counters["tested"] = static_cast<double>(fleet.physics->pairs_tested());
     state.counters["first_step_ms"] = first_step_ms;
     state.counters["rss_mib"] = peak_rss_mib();
     const std::int64_t expected = fleet.finish_and_expect();

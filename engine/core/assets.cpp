@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,11 @@ std::optional<std::string> Assets::read(std::string_view relative, std::string* 
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool Assets::exists(std::string_view relative) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(full_path(relative), ec);
 }
 
 }  // namespace lt

@@ -15,6 +15,8 @@ public:
     // The whole file, or nullopt with the reason in *error.
     std::optional<std::string> read(std::string_view relative, std::string* error) const;
     std::string full_path(std::string_view relative) const;
+    // Whether the file is there (for the optional ones).
+    bool exists(std::string_view relative) const;
 
 private:
     std::string root_;

@@ -2,6 +2,7 @@
 #include "engine/core/object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/component.h"
 #include "engine/core/world.h"
@@ -10,16 +11,49 @@ namespace lt {
 
 // --- Transform ---------------------------------------------------------------------------------
 
+namespace {
+
+bool is_plus_zero(float v) { return v == 0.0f && !std::signbit(v); }
+bool is_plus_one(float v) { return v == 1.0f; }
+
+// What the general path computes for a parent that is a root placed at the identity: its matrix is
+// exactly the identity, and its inverse exactly this (with the signed zeros glm's inverse gives), so
+// using them as constants saves building them and changes no bit of any result.
+const mat4& identity_matrix() {
+    static const mat4 m(1.0f);
+    return m;
+}
+const mat4& inverse_of_identity() {
+    static const mat4 m = glm::inverse(mat4(1.0f));
+    return m;
+}
+
+}  // namespace
+
+bool Transform::is_identity_root() const {
+    const vec3 p = local_position_;
+    const vec3 s = local_scale_;
+    const quat q = local_rotation_;
+    return !parent_ && is_plus_zero(p.x) && is_plus_zero(p.y) && is_plus_zero(p.z) && is_plus_one(s.x) &&
+           is_plus_one(s.y) && is_plus_one(s.z) && is_plus_one(q.w) && is_plus_zero(q.x) && is_plus_zero(q.y) &&
+           is_plus_zero(q.z);
+}
+
 mat4 Transform::local_to_world() const {
+    if (is_identity_root()) return identity_matrix();
     mat4 m = trs(local_position_, local_rotation_, local_scale_);
-    return parent_ ? parent_->transform_.local_to_world() * m : m;
+    if (!parent_) return m;
+    if (parent_->transform_.is_identity_root()) return identity_matrix() * m;
+    return parent_->transform_.local_to_world() * m;
 }
 
 mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 vec3 Transform::position() const {
     if (!parent_) return local_position_;
-    return vec3(parent_->transform_.local_to_world() * vec4(local_position_, 1.0f));
+    const Transform& p = parent_->transform_;
+    const mat4& m = p.is_identity_root() ? identity_matrix() : p.local_to_world();
+    return vec3(m * vec4(local_position_, 1.0f));
 }
 
 quat Transform::rotation() const {
@@ -39,7 +73,8 @@ void Transform::set_position(vec3 p) {
         local_position_ = p;
         return;
     }
-    local_position_ = vec3(parent_->transform_.world_to_local() * vec4(p, 1.0f));
+    const Transform& t = parent_->transform_;
+    local_position_ = vec3((t.is_identity_root() ? inverse_of_identity() : t.world_to_local()) * vec4(p, 1.0f));
 }
 
 void Transform::set_rotation(quat q) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -20,6 +21,12 @@ class Component;
 class Object;
 class World;
 struct Scene;
+
+namespace detail {
+// Whether the component is a T, with `check` (a dynamic_cast) asked once per registered type and T:
+// every component of a registered type has the same dynamic type, and game code asks every frame.
+bool component_is(const Component& c, const std::type_info& type, bool (*check)(const Component&));
+}  // namespace detail
 
 class Transform {
 public:
@@ -68,6 +75,9 @@ private:
     friend class Object;
     friend class World;
 
+    // A root whose local placement is exactly the identity (the parent of a fleet, say).
+    bool is_identity_root() const;
+
     Object* owner_ = nullptr;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
@@ -105,7 +115,8 @@ public:
     template <class T>
     T* get_component() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (detail::component_is(*c, typeid(T), [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; }))
+                return static_cast<T*>(c);
         return nullptr;
     }
     // Searches this object and then its children, depth first.

@@ -191,6 +191,8 @@ Component* World::add_component(Object& object, const TypeInfo& type) {
 }
 
 void World::append_update(Component& c) {
+    // A component without a per-frame step of its own is never visited by the frame.
+    if (!c.type_->updates) return;
     const UpdateEntry e{c.serial_, &c};
     if (update_order_.empty() || update_order_.back().serial < c.serial_) {
         update_order_.push_back(e);
@@ -525,6 +527,12 @@ std::vector<Object*> World::find_with_tag(std::string_view tag) const {
     for (Object* o : by_tag_[*id])
         if (o->active_in_hierarchy_) out.push_back(o);
     return out;
+}
+
+const std::vector<Object*>& World::tagged(std::string_view tag) const {
+    static const std::vector<Object*> kNone;
+    auto id = tags_.find(tag);
+    return id && *id < by_tag_.size() ? by_tag_[*id] : kNone;
 }
 
 std::size_t World::count_with_tag(std::string_view tag) const {

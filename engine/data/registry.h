@@ -39,6 +39,12 @@ constexpr std::uint8_t trigger_callbacks_of() {
     return bits;
 }
 
+// Whether T has a per-frame step of its own (the frame skips components that would do nothing).
+template <class T>
+constexpr bool updates_of() {
+    return !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
+}
+
 struct MethodInfo {
     std::string name;
     std::function<void(Component&)> call;
@@ -50,6 +56,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     const TypeInfo* base = nullptr;
     std::uint8_t trigger_callbacks = 0;  // TriggerCallbacks the type implements
+    bool updates = true;                 // it implements on_update
+    // Which C++ types its components are (filled as get_component asks): a cache of dynamic_cast.
+    mutable std::vector<std::pair<const std::type_info*, bool>> is_cache;
     std::vector<std::unique_ptr<FieldInfo>> own_fields;
     std::vector<MethodInfo> own_methods;
 
@@ -111,6 +120,7 @@ public:
         info->type = typeid(T);
         info->create = [] { return std::unique_ptr<Component>(new T()); };
         info->trigger_callbacks = trigger_callbacks_of<T>();
+        info->updates = updates_of<T>();
         TypeInfo& ref = *info;
         insert(std::move(info));
         return TypeBuilder<T>(*this, ref);
@@ -123,6 +133,7 @@ public:
         info->name = std::move(name);
         info->type = typeid(T);
         info->trigger_callbacks = trigger_callbacks_of<T>();
+        info->updates = updates_of<T>();
         TypeInfo& ref = *info;
         insert(std::move(info));
         return TypeBuilder<T>(*this, ref);

@@ -5,16 +5,6 @@
 
 namespace lt {
 
-std::int64_t HashGrid::cell_of(float v) const {
-    // Clamping is monotone, so far-away shapes share the edge cells and are still found; it keeps the
-    // cell counts of a search far from overflowing.
-    constexpr float kLimit = static_cast<float>(1 << 20);
-    float c = std::floor(v * inv_cell_);
-    if (!(c > -kLimit)) c = -kLimit;  // also NaN
-    if (c > kLimit) c = kLimit;
-    return static_cast<std::int64_t>(c);
-}
-
 void HashGrid::build(const std::vector<Entry>& entries, float cell_size) {
     cell_ = cell_size;
     inv_cell_ = 1.0f / cell_size;

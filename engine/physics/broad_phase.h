@@ -42,13 +42,22 @@ public:
     template <class F>
     bool visit_until(const Aabb& area, F&& f) const {
         if (items_.empty()) return false;
+        // The cell of the area's centre first: for a search that stops at its first find, that is
+        // where a find is likeliest. Its bucket is skipped when it comes round again.
+        const vec3 mid = 0.5f * (area.min + area.max);
+        const std::uint32_t first = bucket(cell_of(mid.x), cell_of(mid.y), cell_of(mid.z));
+        const bool few = items_.size() <= 8;
+        if (!few)
+            for (std::uint32_t k = starts_[first]; k < starts_[first + 1]; ++k)
+                if (f(items_[k])) return true;
         const float margin = 0.5f * cell_;
         const std::int64_t x0 = cell_of(area.min.x - margin), x1 = cell_of(area.max.x + margin);
         const std::int64_t y0 = cell_of(area.min.y - margin), y1 = cell_of(area.max.y + margin);
         const std::int64_t z0 = cell_of(area.min.z - margin), z1 = cell_of(area.max.z + margin);
         const std::uint64_t cells = static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1) *
                                     static_cast<std::uint64_t>(z1 - z0 + 1);
-        if (cells >= items_.size()) {
+        // An area wider than the grid is cheaper to walk as a plain list.
+        if (few || cells >= items_.size()) {
             for (std::uint32_t id : items_)
                 if (f(id)) return true;
             return false;
@@ -57,6 +66,7 @@ public:
             for (std::int64_t y = y0; y <= y1; ++y)
                 for (std::int64_t z = z0; z <= z1; ++z) {
                     const std::uint32_t b = bucket(x, y, z);
+                    if (b == first) continue;
                     for (std::uint32_t k = starts_[b]; k < starts_[b + 1]; ++k)
                         if (f(items_[k])) return true;
                 }
@@ -64,7 +74,17 @@ public:
     }
 
 private:
-    std::int64_t cell_of(float v) const;
+    std::int64_t cell_of(float v) const {
+        // Clamping is monotone, so far-away shapes share the edge cells and are still found; it keeps
+        // the cell counts of a search far from overflowing. The floor of the clamped value by hand:
+        // a call to floorf costs more than the rest of the search.
+        constexpr float kLimit = static_cast<float>(1 << 20);
+        float c = v * inv_cell_;
+        if (!(c > -kLimit)) c = -kLimit;  // also NaN
+        if (c > kLimit) c = kLimit;
+        auto i = static_cast<std::int64_t>(c);
+        return static_cast<float>(i) > c ? i - 1 : i;
+    }
     std::uint32_t bucket(std::int64_t x, std::int64_t y, std::int64_t z) const {
         const auto h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
                        static_cast<std::uint32_t>(z) * 83492791u;

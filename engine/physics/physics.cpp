@@ -64,6 +64,9 @@ void Physics::add(Collider& c) {
     s.collider = &c;
     s.owner = &c.object();
     s.serial = c.serial();
+    const int layer = s.owner->layer();
+    s.layer = static_cast<std::uint8_t>(layer >= 0 && layer < LayerTable::kCount ? layer : 0);
+    ++registered_[s.layer];
     slots_.push_back(s);
     shapes_.emplace_back();
     place(i);
@@ -95,6 +98,7 @@ void Physics::remove(Collider& c) {
     }
 
     if (slots_[i].flags & kLoose) erase_value(loose_, i);
+    --registered_[slots_[i].layer];
     const auto last = static_cast<std::uint32_t>(slots_.size() - 1);
     if (i != last) {
         const std::uint8_t moved_flags = slots_[last].flags;
@@ -168,7 +172,12 @@ void Physics::place(std::uint32_t i) {
     s.flags = static_cast<std::uint8_t>((s.flags & kLoose) | (c.takes_part() ? kTakesPart : 0) |
                                         (c.is_trigger ? kTrigger : 0));
     const int layer = s.owner->layer();
-    s.layer = static_cast<std::uint8_t>(layer >= 0 && layer < LayerTable::kCount ? layer : 0);
+    const auto now = static_cast<std::uint8_t>(layer >= 0 && layer < LayerTable::kCount ? layer : 0);
+    if (now != s.layer) {
+        --registered_[s.layer];
+        ++registered_[now];
+        s.layer = now;
+    }
 }
 
 void Physics::mark_loose(std::uint32_t i) {
@@ -181,23 +190,59 @@ void Physics::place_loose() {
     for (std::uint32_t i : loose_) place(i);
 }
 
-void Physics::sync_transforms() {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) place(i);
+void Physics::sync_transforms() { place_layers(LayerMask::everything().bits); }
+
+void Physics::place_layers(std::uint32_t layers) {
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+        if ((layers >> slots_[i].layer) & 1u) place(i);
+    // Loose colliders are filed with their layer now; on a layer left unplaced they wait, like the rest
+    // of it, for a query that asks for it.
     for (std::uint32_t i : loose_) slots_[i].flags &= static_cast<std::uint8_t>(~kLoose);
     loose_.clear();
-    file_by_layer();
+    file_by_layer(layers);
+    placed_layers_ = layers;
     placed_frame_ = world_.time().frame;
 }
 
-void Physics::file_by_layer() {
-    for (Layer& l : layers_) {
-        l.slots.clear();
-        l.taking_part = 0;
-        l.triggers = 0;
-        l.grid_ready = false;
+std::uint32_t Physics::live_layers() const {
+    std::uint32_t present = 0;
+    for (int l = 0; l < LayerTable::kCount; ++l)
+        if (registered_[static_cast<std::size_t>(l)] > 0) present |= 1u << l;
+    std::uint32_t live = queried_ & present;
+    const LayerTable& rules = world_.layers();
+    for (std::uint32_t bits = present; bits != 0; bits &= bits - 1) {
+        const int l = __builtin_ctz(bits);
+        if (rules.tested_with(l).bits & present) live |= 1u << l;
+    }
+    return live;
+}
+
+void Physics::wake_layers(std::uint32_t layers) {
+    queried_ |= layers;
+    std::uint32_t asleep = 0;
+    for (std::uint32_t bits = layers & ~placed_layers_; bits != 0; bits &= bits - 1) {
+        const int l = __builtin_ctz(bits);
+        if (registered_[static_cast<std::size_t>(l)] > 0) asleep |= 1u << l;
+    }
+    if (asleep == 0) return;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+        if ((asleep >> slots_[i].layer) & 1u) place(i);
+    std::uint32_t filed = placed_layers_ | asleep;
+    file_by_layer(filed);
+    placed_layers_ = filed;
+}
+
+void Physics::file_by_layer(std::uint32_t layers) {
+    for (int l = 0; l < LayerTable::kCount; ++l) {
+        Layer& layer = layers_[static_cast<std::size_t>(l)];
+        layer.slots.clear();
+        layer.taking_part = 0;
+        layer.triggers = 0;
+        layer.grid_ready = false;
     }
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
+        if (!((layers >> s.layer) & 1u)) continue;
         Layer& l = layers_[s.layer];
         l.slots.push_back(i);
         if (s.flags & kTakesPart) {
@@ -232,7 +277,18 @@ void Physics::build_grid(Layer& layer) {
     }
     entries_.clear();
     layer.large.clear();
-    for (std::uint32_t i : layer.slots) {
+    // The colliders go into their cells in a scrambled order. Units that follow each other along a
+    // road were made one after the other, so in creation order a probe ahead of a unit would meet all
+    // the units behind it in its cell before one ahead; scrambled, it meets one that touches within a
+    // few tries. Only speed depends on the order: the searches put what they report in order.
+    std::size_t stride = 0;
+    for (std::size_t prime : {7919u, 7927u, 7933u})
+        if (n % prime != 0) {
+            stride = prime % std::max<std::size_t>(n, 1);
+            break;
+        }
+    for (std::size_t k = 0, at = 0; k < n; ++k, at = at + stride >= n ? at + stride - n : at + stride) {
+        const std::uint32_t i = layer.slots[at];
         if (i >= slots_.size()) continue;
         const Aabb& box = slots_[i].box;
         const vec3 e = box.extent();
@@ -285,7 +341,7 @@ bool Physics::visit(const Aabb& area, LayerMask mask, F&& f) {
 
 void Physics::fixed_step(World& /*world*/, float dt) {
     integrate_bodies(dt);
-    sync_transforms();
+    place_layers(live_layers());
     find_pairs();
     order_pairs();
     queue_events();
@@ -293,7 +349,7 @@ void Physics::fixed_step(World& /*world*/, float dt) {
 }
 
 void Physics::before_update(World& world) {
-    if (placed_frame_ != world.time().frame) sync_transforms();
+    if (placed_frame_ != world.time().frame) place_layers(live_layers());
 }
 
 void Physics::integrate_bodies(float dt) {
@@ -522,14 +578,18 @@ std::size_t Physics::overlap_sphere(vec3 center, float radius, LayerMask mask, s
                                     QueryTriggers triggers) {
     out.clear();
     if (!(radius >= 0.0f) || mask.bits == 0) return 0;
+    wake_layers(mask.bits);
     place_loose();
     const WorldShape probe = WorldShape::sphere(center, radius);
+    // The placed shape first: it lies with the others, while the collider and its object are wherever
+    // they were allocated.
     visit(probe.bounds(), mask, [&](std::uint32_t i) {
+        if (!intersects(shapes_[i], probe)) return false;
         const Slot& s = slots_[i];
         Collider* c = s.collider;
         if (!c->takes_part() || !layer_in(mask, *s.owner)) return false;
         if (triggers == QueryTriggers::ignore && c->is_trigger) return false;
-        if (intersects(shapes_[i], probe)) out.push_back(c);
+        out.push_back(c);
         return false;
     });
     // Only what was found is put in creation order.
@@ -539,15 +599,16 @@ std::size_t Physics::overlap_sphere(vec3 center, float radius, LayerMask mask, s
 
 bool Physics::overlap_any(vec3 center, float radius, LayerMask mask, const Object* self, QueryTriggers triggers) {
     if (!(radius >= 0.0f) || mask.bits == 0) return false;
+    wake_layers(mask.bits);
     place_loose();
     const WorldShape probe = WorldShape::sphere(center, radius);
     return visit(probe.bounds(), mask, [&](std::uint32_t i) {
+        if (!intersects(shapes_[i], probe)) return false;
         const Slot& s = slots_[i];
         const Collider* c = s.collider;
         if (!c->takes_part() || !layer_in(mask, *s.owner)) return false;
         if (triggers == QueryTriggers::ignore && c->is_trigger) return false;
-        if (self && (s.owner == self || s.owner->transform().is_child_of(*self))) return false;
-        return intersects(shapes_[i], probe);
+        return !self || (s.owner != self && !s.owner->transform().is_child_of(*self));
     });
 }
 
@@ -556,6 +617,7 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float max_distance, L
     const float len = glm::length(ray.direction);
     if (!(max_distance > 0.0f) || !(len > 1e-12f)) return std::nullopt;
     const Ray r{ray.origin, ray.direction / len};
+    wake_layers(mask.bits);
     place_loose();
     std::optional<RaycastHit> best;
     std::uint64_t best_serial = 0;
@@ -579,6 +641,7 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float max_distance, L
 
 void Physics::collect_solids(const Aabb& area, const Object& mover, std::vector<WorldShape>& out) {
     out.clear();
+    wake_layers(LayerMask::everything().bits);
     place_loose();
     std::vector<std::uint32_t>& found = scratch_slots_;
     found.clear();

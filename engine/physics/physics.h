@@ -31,7 +31,10 @@
 // Queries see colliders where the physics last placed them: at the last fixed step, or at the start of
 // this frame's updates when no step ran this frame, or at an explicit sync_transforms(). Colliders
 // created since then, and a character mover that has moved, are seen where they are now. An object
-// whose layer changes is searched under its new layer from the next placement on.
+// whose layer changes is searched under its new layer from the next placement on. A layer whose
+// colliders can pair with nothing (no layer it is tested with has colliders) and that no query has
+// asked for is not placed at all: the first query that asks for it places it where it stands then,
+// and from then on it is placed with the others.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +91,8 @@ public:
 
     // Places every collider at its object's current transform now.
     void sync_transforms();
+    // The layers placed at the last placement, as a mask.
+    LayerMask placed_layers() const { return {placed_layers_}; }
 
     vec3 gravity{0.0f, -9.81f, 0.0f};
 
@@ -155,10 +160,17 @@ private:
     };
 
     void place(std::uint32_t slot);
+    // Places the colliders of the layers in the mask (all of them with everything()), files them by
+    // layer and notes the frame.
+    void place_layers(std::uint32_t layers);
+    // The layers that can pair with some layer that has colliders, and those queries asked for.
+    std::uint32_t live_layers() const;
+    // Before a query on these layers: the ones not placed yet are placed now.
+    void wake_layers(std::uint32_t layers);
     void mark_loose(std::uint32_t slot);
     // Colliders that joined or moved since the last placement are taken where they are now.
     void place_loose();
-    void file_by_layer();
+    void file_by_layer(std::uint32_t layers);
     void build_grid(Layer& layer);
     void integrate_bodies(float dt);
     void find_pairs();
@@ -186,6 +198,9 @@ private:
     std::vector<std::uint32_t> loose_;      // slots placed since the last placement of all
     std::vector<float> extents_;            // scratch for choosing a cell size
     std::uint32_t stamp_ = 0;
+    std::vector<std::uint32_t> registered_ = std::vector<std::uint32_t>(LayerTable::kCount, 0);  // colliders by layer
+    std::uint32_t queried_ = 0;        // layers some query has asked for
+    std::uint32_t placed_layers_ = 0;  // layers placed at the last placement
 
     // The pairs: records (a free list reuses them), found by their serials, kept in order by them.
     std::vector<Pair> pool_;

@@ -197,7 +197,8 @@ void CarManager::run_tap_speed_up(float dt) {
     const float speed = fast ? 5.0f : 2.0f;
     const float playback = fast ? 1.2f : 1.0f;
     // Vehicles held back by their proximity test keep the creeping speed their agent gives them.
-    for (lt::Object* car : whole_fleet(world())) {
+    whole_fleet(world(), fleet_);
+    for (lt::Object* car : fleet_) {
         auto* agent = car->get_component<CarType>();
         if (agent && agent->isTouch) continue;
         if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;

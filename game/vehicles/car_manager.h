@@ -93,6 +93,7 @@ private:
     float elapsed2 = 0.0f;  // spawn queue
     float elapsed3 = 0.0f;  // income measuring
     lt::Ref<PlayerController> player;
+    std::vector<lt::Object*> fleet_;  // the fleet of this frame's speed step, kept for its storage
 };
 
 

@@ -284,7 +284,8 @@ void CarManager2::give_trail(lt::Object& survivor, lt::Object& body) {
 void CarManager2::run_tap_speed_up(float dt) {
     const bool fast = run_tap_credit(*this, touchCounts, isTouch, elapsed, dt, ClickHand.get());
     const float speed = fast ? 25.0f : 15.0f;
-    for (lt::Object* car : whole_fleet(world())) {
+    whole_fleet(world(), cars_);
+    for (lt::Object* car : cars_) {
         auto* agent = car->get_component<CarType>();
         if (agent && agent->isCarTouch) continue;
         if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;

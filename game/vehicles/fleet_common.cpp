@@ -62,9 +62,13 @@ int weighted_fleet_count(lt::World& world) {
 
 std::vector<lt::Object*> whole_fleet(lt::World& world) {
     std::vector<lt::Object*> fleet;
-    for (std::string_view tag : kTierTags)
-        for (lt::Object* car : live_with_tag(world, tag)) fleet.push_back(car);
+    whole_fleet(world, fleet);
     return fleet;
+}
+
+void whole_fleet(lt::World& world, std::vector<lt::Object*>& out) {
+    out.clear();
+    for (std::string_view tag : kTierTags) append_live_with_tag(world, tag, out);
 }
 
 void buy_income(lt::Store& store, int step) {

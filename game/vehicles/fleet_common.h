@@ -56,6 +56,8 @@ int apply_vehicle_cap(const lt::Store& store, int car_count, int cap, lt::Button
 int weighted_fleet_count(lt::World& world);
 // Every active vehicle of the five tiers, tier by tier.
 std::vector<lt::Object*> whole_fleet(lt::World& world);
+// The same into a list the caller keeps between frames (cleared first).
+void whole_fleet(lt::World& world, std::vector<lt::Object*>& out);
 
 // Buys one income level: the stored price is raised by the step, and the price charged is the one
 // the label showed.

@@ -4,19 +4,19 @@
 // tests/golden/data/triggers/, so a change to the physics (its broad phase, its layers, the
 // components it calls) that moves a single trigger by a single frame shows here.
 //
-// Pairs that the project's layer matrix (scenes/physics.json) no longer tests are dropped from the
-// kept record before comparing: leaving them out must change nothing else, which the rest of the
-// record (the store, every other trigger) shows. LT_UPDATE_TRIGGERS=1 writes the records again; do it
+// Pairs that the project's layer rules (scenes/physics.json) do not test are dropped from the kept
+// record before comparing: leaving them out must change nothing else, which the rest of the record
+// (the store, every other trigger) shows. The kept records were made before the rules existed. LT_UPDATE_TRIGGERS=1 writes the records again; do it
 // only after a change that is meant to change play (a longer road, a new gate), and read the diff.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -40,6 +40,7 @@ struct Recording : ShippedLevel {
     template <class Prepare>
     Recording(int build_index, Prepare prepare) : ShippedLevel(build_index, prepare) {
         store.take_changes();
+        base_serial = world->active_scene()->roots.front()->serial();
         lt::physics(*world)->set_trigger_trace([this](lt::TriggerCallbacks callback, lt::Component& receiver,
                                                       lt::Collider& other) {
             if (callback == lt::kTriggerStay) return;
@@ -53,9 +54,12 @@ struct Recording : ShippedLevel {
         });
     }
 
-    // Objects by the order they first appear in the record: serials count every world of the process.
-    std::size_t number_of(const lt::Object& o) { return numbers.try_emplace(o.serial(), numbers.size() + 1).first->second; }
-    std::unordered_map<std::uint64_t, std::size_t> numbers;
+    // Objects by their serial counted from the scene's first root: serials count every world of the
+    // process, but the scene makes its objects in the same order every time.
+    std::int64_t number_of(const lt::Object& o) const {
+        return static_cast<std::int64_t>(o.serial()) - static_cast<std::int64_t>(base_serial);
+    }
+    std::uint64_t base_serial = 0;
 
     std::string layer_name(int layer) const {
         const std::string& n = world->layers().name(layer);
