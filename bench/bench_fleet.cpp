@@ -3,7 +3,9 @@
 //
 // BM_FleetFrame/vehicles:N/road:peer lays the road out as the Godot peer in shared/peers/godot-idle
 // does (a rounded rectangle 60 x 30 with corners of radius 3, 174.8 units, gates at 14.5 + k L / 7);
-// road:shipped takes road 0, its gates and its spawn zone from scenes/level2.json as they ship.
+// road:stretched is that loop scaled by N / 1000, so the vehicles stand as far apart at every N as
+// the peer's 1000 do (what the cost per vehicle should stay at); road:shipped takes road 0, its gates
+// and its spawn zone from scenes/level2.json as they ship (a fixed length, ever more crowded).
 // Vehicle i starts at i L / N with tier i % 5 + 1, all seven gates open. One iteration is one frame
 // (frames 2..F; F is LT_FLEET_FRAMES, 600 unless set). Counters:
 //   pairs           trigger pairs touching after the last physics step
@@ -55,7 +57,16 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kGates = 7;
 constexpr std::array<int, 5> kPay = {1, 5, 25, 125, 625};
 
-enum class Road { peer, shipped };
+enum class Road { peer, stretched, shipped };
+
+const char* road_name(Road road) {
+    switch (road) {
+        case Road::peer: return "peer";
+        case Road::stretched: return "stretched";
+        case Road::shipped: return "shipped";
+    }
+    return "?";
+}
 
 int frames_to_run() {
     if (const char* f = std::getenv("LT_FLEET_FRAMES")) return std::max(3, std::atoi(f));
@@ -65,9 +76,9 @@ int frames_to_run() {
 json vec_json(vec3 v) { return json::array({v.x, v.y, v.z}); }
 
 // The peer's loop: four straights with their handles at a third and two thirds, joined by the usual
-// cubic quarter circles.
-lt::BezierPath peer_loop(std::vector<vec3>& anchors, std::vector<vec3>& controls) {
-    constexpr float kHalfX = 30.0f, kHalfZ = 15.0f, kRadius = 3.0f;
+// cubic quarter circles; `scale` stretches all of it.
+lt::BezierPath peer_loop(float scale, std::vector<vec3>& anchors, std::vector<vec3>& controls) {
+    const float kHalfX = 30.0f * scale, kHalfZ = 15.0f * scale, kRadius = 3.0f * scale;
     const float k = 0.5522847498f * kRadius;
     const vec3 dirs[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
     const float straight[4] = {2 * kHalfX - 2 * kRadius, 2 * kHalfZ - 2 * kRadius, 2 * kHalfX - 2 * kRadius,
@@ -107,7 +118,7 @@ const json& child_named(const json& list, const std::string& name, const std::st
 // The scene: the fleet manager wired to the road and the gates, the wallet with its labels, the star
 // icon the gates pulse, the avatar record the manager reads its stage from, and the parent of the
 // vehicles. Everything the manager's menu would point at is left out (null).
-std::string fleet_scene(Road road) {
+std::string fleet_scene(Road road, int vehicles) {
     json objects = json::array();
     json manager = {
         {"type", "CarManager"},
@@ -138,9 +149,10 @@ std::string fleet_scene(Road road) {
                        {{"name", "ScoreText"}, {"components", json::array({{{"type", "Text"}}})}},
                        {{"name", "MoneyRate"}, {"components", json::array({{{"type", "Text"}}})}}})}});
 
-    if (road == Road::peer) {
+    if (road != Road::shipped) {
+        const float scale = road == Road::peer ? 1.0f : static_cast<float>(vehicles) / 1000.0f;
         std::vector<vec3> anchors, controls;
-        const lt::BezierPath path = peer_loop(anchors, controls);
+        const lt::BezierPath path = peer_loop(scale, anchors, controls);
         json a = json::array(), c = json::array();
         for (vec3 v : anchors) a.push_back(vec_json(v));
         for (vec3 v : controls) c.push_back(vec_json(v));
@@ -154,7 +166,7 @@ std::string fleet_scene(Road road) {
         json gates = json::array();
         const float length = path.length();
         for (int g = 0; g < kGates; ++g) {
-            const float at = std::fmod(14.5f + static_cast<float>(g) * length / kGates, length);
+            const float at = std::fmod(14.5f * scale + static_cast<float>(g) * length / kGates, length);
             vec3 point, direction;
             path.sample_at_distance(at, lt::EndOfPath::loop, point, direction);
             const float yaw = std::atan2(-direction.z, direction.x) * 57.29577951f;
@@ -296,7 +308,7 @@ struct Fleet {
         world->scenes().set_assets(assets);
         std::string why;
         if (!world->scenes().read_build_list(&why)) throw std::runtime_error(why);
-        lt::SceneLoad load = lt::parse_scene_text(*assets, "fleet.json", fleet_scene(which), world->types(), world->layers());
+        lt::SceneLoad load = lt::parse_scene_text(*assets, "fleet.json", fleet_scene(which, vehicles), world->types(), world->layers());
         if (!load.data) throw std::runtime_error(load.errors.empty() ? "fleet scene" : load.errors.front());
         world->set_active_scene(lt::instantiate_scene(*world, *load.data, 1));
         lt::go_live(*world, *world->active_scene());
@@ -379,12 +391,18 @@ void BM_FleetFrame(benchmark::State& state, int vehicles, Road road) {
     if (fleet.store.get_int("Money") != expected) state.SkipWithError("the gates paid other than the vehicles' travel says");
 }
 
+// The peer's three sizes; doublings at the peer's spacing of 1000; the shipped road from light to
+// jammed, with one doubling at the top.
 const int kRegistered = [] {
     const int frames = frames_to_run();
-    for (Road road : {Road::peer, Road::shipped})
-        for (int n : {100, 1000, 10000}) {
-            const std::string name = "BM_FleetFrame/vehicles:" + std::to_string(n) +
-                                     (road == Road::peer ? "/road:peer" : "/road:shipped");
+    const std::pair<Road, std::vector<int>> rows[] = {
+        {Road::peer, {100, 1000, 10000}},
+        {Road::stretched, {1000, 2000, 4000, 8000, 16000}},
+        {Road::shipped, {100, 1000, 10000, 20000}},
+    };
+    for (const auto& [road, sizes] : rows)
+        for (int n : sizes) {
+            const std::string name = "BM_FleetFrame/vehicles:" + std::to_string(n) + "/road:" + road_name(road);
             benchmark::RegisterBenchmark(name.c_str(), BM_FleetFrame, n, road)
                 ->Iterations(frames - 1)
                 ->UseManualTime()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -114,10 +115,15 @@ public:
     // The component of type T (or derived from T) on this object; null when there is none.
     template <class T>
     T* get_component() const {
-        for (Component* c : components_)
-            if (detail::component_is(*c, typeid(T), [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; }))
-                return static_cast<T*>(c);
-        return nullptr;
+        if constexpr (std::is_same_v<T, Component>) {
+            return components_.empty() ? nullptr : components_.front();
+        } else {
+            for (Component* c : components_)
+                if (detail::component_is(*c, typeid(T),
+                                         [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; }))
+                    return static_cast<T*>(c);
+            return nullptr;
+        }
     }
     // Searches this object and then its children, depth first.
     template <class T>

@@ -432,7 +432,9 @@ void World::destroy_now(Object& root) {
     }
     std::vector<Object*> objs;
     collect_postorder(root, objs);
-    for (Object* o : objs) free_object(*o);
+    // Youngest first: the indexes are sorted by creation, so each one is taken off near their end
+    // (freeing a large subtree oldest first would shift the whole index once per object).
+    for (auto it = objs.rbegin(); it != objs.rend(); ++it) free_object(**it);
 }
 
 void World::apply_destroys() {

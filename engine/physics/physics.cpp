@@ -177,6 +177,7 @@ void Physics::place(std::uint32_t i) {
         --registered_[s.layer];
         ++registered_[now];
         s.layer = now;
+        relayered_ = true;
     }
 }
 
@@ -193,8 +194,16 @@ void Physics::place_loose() {
 void Physics::sync_transforms() { place_layers(LayerMask::everything().bits); }
 
 void Physics::place_layers(std::uint32_t layers) {
+    relayered_ = false;
     for (std::uint32_t i = 0; i < slots_.size(); ++i)
         if ((layers >> slots_[i].layer) & 1u) place(i);
+    // An object that changed layer may wake a layer (its own new one, or one tested with it).
+    if (relayered_ && layers != LayerMask::everything().bits) {
+        const std::uint32_t more = live_layers() & ~layers;
+        for (std::uint32_t i = 0; i < slots_.size(); ++i)
+            if ((more >> slots_[i].layer) & 1u) place(i);
+        layers |= more;
+    }
     // Loose colliders are filed with their layer now; on a layer left unplaced they wait, like the rest
     // of it, for a query that asks for it.
     for (std::uint32_t i : loose_) slots_[i].flags &= static_cast<std::uint8_t>(~kLoose);

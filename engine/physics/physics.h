@@ -201,6 +201,7 @@ private:
     std::vector<std::uint32_t> registered_ = std::vector<std::uint32_t>(LayerTable::kCount, 0);  // colliders by layer
     std::uint32_t queried_ = 0;        // layers some query has asked for
     std::uint32_t placed_layers_ = 0;  // layers placed at the last placement
+    bool relayered_ = false;           // a placement found an object on another layer than before
 
     // The pairs: records (a free list reuses them), found by their serials, kept in order by them.
     std::vector<Pair> pool_;
