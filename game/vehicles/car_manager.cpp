@@ -103,11 +103,11 @@ void CarManager::seed_new_game() {
 
 void CarManager::on_update() {
     const float dt = world().time().delta;
-    show_income_label(LapProfit, " / sec");
+    show_income_label(LapProfit, " / sec", income_text_);
     currentPath = store().get_int("CurrentPath");
     show_prices(store(), {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                           CurrentNextMapV.get()},
-                CurrentMergeValue, CurrentAddValue, next_map_text(store().get_int("nextMap")));
+                CurrentMergeValue, CurrentAddValue, next_map_text_.of(store().get_int("nextMap"), next_map_text));
     open_money_gates();
     count_fleet();
     gate_merge_button();

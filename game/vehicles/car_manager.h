@@ -94,6 +94,8 @@ private:
     float elapsed3 = 0.0f;  // income measuring
     lt::Ref<PlayerController> player;
     std::vector<lt::Object*> fleet_;  // the fleet of this frame's speed step, kept for its storage
+    LastText<float> income_text_;
+    LastText<std::int32_t> next_map_text_;
 };
 
 

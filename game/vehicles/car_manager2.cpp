@@ -76,7 +76,7 @@ void CarManager2::on_start() {
 void CarManager2::on_update() {
     const float dt = world().time().delta;
     lt::Store& s = store();
-    show_income_label(LapProfit, " / lap");
+    show_income_label(LapProfit, " / lap", income_text_);
     currentPath = s.get_int("CurrentPath");
     show_prices(s, {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                     CurrentNextMapV.get()},

@@ -79,6 +79,7 @@ private:
     float elapsed2 = 0.0f;  // spawn queue
     lt::Ref<PlayerController> player;
     std::vector<lt::Object*> cars_;  // the fleet of this frame's speed step, kept for its storage
+    LastText<float> income_text_;
 };
 
 }  // namespace game

@@ -30,10 +30,10 @@ void take_three(lt::Store& store, std::string_view key) {
     store.set_int(key, std::max(0, add_clamped(store.get_int(key), -3)));
 }
 
-void show_income_label(float amount, const char* suffix) {
+void show_income_label(float amount, const char* suffix, LastText<float>& last) {
     ScoreManager* wallet = ScoreManager::intance.get();
     lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
-    if (label) label->text = "$ " + float_text(amount) + suffix;
+    if (label) label->text = last.of(amount, [suffix](float a) { return "$ " + float_text(a) + suffix; });
 }
 
 void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_price, int add_price,

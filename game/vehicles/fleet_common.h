@@ -16,6 +16,7 @@
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
 #include "game/flow/manager_support.h"
+#include "game/flow/number_text.h"
 #include "game/vehicles/vehicle_tiers.h"
 
 namespace game::fleet {
@@ -33,8 +34,8 @@ void write_label(lt::Text* label, const std::string& text);
 // Lowers a stored tier count by a merge's three, never below 0 (the road may hold vehicles the
 // store never counted).
 void take_three(lt::Store& store, std::string_view key);
-// The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap").
-void show_income_label(float amount, const char* suffix);
+// The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap"), the text kept in `last`.
+void show_income_label(float amount, const char* suffix, LastText<float>& last);
 
 // The price labels of the bottom bar; the next-map label's text is the manager's own.
 struct PriceLabels {
