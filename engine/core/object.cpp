@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/world.h"
@@ -13,8 +15,13 @@ namespace lt {
 
 namespace {
 
-bool is_plus_zero(float v) { return v == 0.0f && !std::signbit(v); }
-bool is_plus_one(float v) { return v == 1.0f; }
+std::uint32_t bits_of(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+constexpr std::uint32_t kPlusZero = 0x00000000u;
+constexpr std::uint32_t kPlusOne = 0x3f800000u;
 
 // What the general path computes for a parent that is a root placed at the identity: its matrix is
 // exactly the identity, and its inverse exactly this (with the signed zeros glm's inverse gives), so
@@ -31,12 +38,12 @@ const mat4& inverse_of_identity() {
 }  // namespace
 
 bool Transform::is_identity_root() const {
-    const vec3 p = local_position_;
-    const vec3 s = local_scale_;
-    const quat q = local_rotation_;
-    return !parent_ && is_plus_zero(p.x) && is_plus_zero(p.y) && is_plus_zero(p.z) && is_plus_one(s.x) &&
-           is_plus_one(s.y) && is_plus_one(s.z) && is_plus_one(q.w) && is_plus_zero(q.x) && is_plus_zero(q.y) &&
-           is_plus_zero(q.z);
+    // Bit for bit: a -0 in the position already changes the general path's matrix.
+    const vec3& p = local_position_;
+    const quat& q = local_rotation_;
+    const vec3& s = local_scale_;
+    return !parent_ && (bits_of(p.x) | bits_of(p.y) | bits_of(p.z) | bits_of(q.x) | bits_of(q.y) | bits_of(q.z)) == kPlusZero &&
+           bits_of(q.w) == kPlusOne && bits_of(s.x) == kPlusOne && bits_of(s.y) == kPlusOne && bits_of(s.z) == kPlusOne;
 }
 
 mat4 Transform::local_to_world() const {
