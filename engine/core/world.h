@@ -69,8 +69,10 @@ public:
     template <class S>
     S* system() const {
         // Components ask for their service every frame: the exact type first, which costs a compare.
-        for (const auto& s : systems_)
-            if (typeid(*s) == typeid(S)) return static_cast<S*>(s.get());
+        for (const auto& s : systems_) {
+            System& service = *s;
+            if (typeid(service) == typeid(S)) return static_cast<S*>(&service);
+        }
         for (const auto& s : systems_)
             if (auto* t = dynamic_cast<S*>(s.get())) return t;
         return nullptr;
