@@ -55,8 +55,14 @@ private:
         bool lifted = false;
     };
     Finger* finger(int id);
+    // The finger that events of this id now speak of: one that came down again while the last
+    // touch of its id was still ending, or else the live one.
+    Finger* newest(int id);
 
     std::vector<Finger> fingers_;
+    // Touches that began again before the frame saw their id's last one end (a fast second tap of
+    // the mouse, which is always finger 0): they begin in the frame after that one ends.
+    std::vector<Finger> waiting_;
     std::vector<Touch> touches_;
     vec2 pointer_{0.0f};
     vec2 screen_{1080.0f, 1920.0f};

@@ -13,7 +13,7 @@ void WheelArm::on_update() {
         return;
     }
     lt::Physics* physics = lt::physics(world());
-    isTouch = physics && physics->overlap_sphere(point->transform().position(), checkDistance, whatIsArm, hits_) > 0;
+    isTouch = physics && physics->overlap_any(point->transform().position(), checkDistance, whatIsArm);
 }
 
 }  // namespace game

@@ -15,9 +15,6 @@ public:
     bool isTouch = false;
 
     void on_update() override;
-
-private:
-    std::vector<lt::Collider*> hits_;  // the probe's working list, kept between frames
 };
 
 }  // namespace game

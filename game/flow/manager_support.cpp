@@ -18,15 +18,20 @@ const lt::Color kClosed{0.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
 
 std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag) {
-    std::vector<lt::Object*> found = world.find_with_tag(tag);
-    std::erase_if(found, [](const lt::Object* o) { return o->destroy_pending(); });
+    std::vector<lt::Object*> found;
+    append_live_with_tag(world, tag, found);
     return found;
+}
+
+void append_live_with_tag(lt::World& world, std::string_view tag, std::vector<lt::Object*>& out) {
+    for (lt::Object* o : world.tagged(tag))
+        if (o->active_in_hierarchy() && !o->destroy_pending()) out.push_back(o);
 }
 
 std::size_t count_live_with_tag(lt::World& world, std::string_view tag) {
     std::size_t n = 0;
-    for (const lt::Object* o : world.find_with_tag(tag))
-        if (!o->destroy_pending()) ++n;
+    for (const lt::Object* o : world.tagged(tag))
+        if (o->active_in_hierarchy() && !o->destroy_pending()) ++n;
     return n;
 }
 

@@ -34,9 +34,9 @@ void ScoreManager::on_update() {
     const int money = store().get_int("Money");
     if (lt::Text* label = scoreText.get()) {
         if (money <= 9999)
-            label->text = money_full_text(money);
+            label->text = shown_.of(money, money_full_text);
         else if (money <= 999999)
-            label->text = money_thousands_text(money);
+            label->text = shown_.of(money, money_thousands_text);
     }
     if (money < 0) store().set_int("Money", 0);
 }

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/lt.h"
 #include "engine/ui/graphics.h"
+#include "game/flow/number_text.h"
 
 namespace game {
 
@@ -29,6 +30,7 @@ public:
 private:
     void show_full(int money);
     float elapsed = 0.0f;
+    LastText<std::int32_t> shown_;  // the money label's text for the money shown last
 };
 
 }  // namespace game

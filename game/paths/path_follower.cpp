@@ -20,8 +20,9 @@ void PathFollowerBase::on_update() {
     lt::PathCreator* path = followedPath.get();
     if (!path) return;
     distanceTravelled += speed * world().time().delta;
-    transform().set_position(path->point_at_distance(distanceTravelled, endOfPathInstruction));
-    transform().set_rotation(path->rotation_at_distance(distanceTravelled, endOfPathInstruction));
+    const lt::PathCreator::Pose pose = path->place_at_distance(distanceTravelled, endOfPathInstruction);
+    transform().set_position(pose.position);
+    transform().set_rotation(pose.rotation);
 }
 
 void PathFollowerBase::OnPathChanged() {

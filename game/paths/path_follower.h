@@ -20,6 +20,8 @@ public:
     void on_update() override;
     void OnPathChanged();
     float distance_travelled() const { return distanceTravelled; }
+    // Seats the follower at a distance along its path (a fleet laid out along the road at once).
+    void set_distance_travelled(float distance) { distanceTravelled = distance; }
 
 protected:
     float distanceTravelled = 0.0f;

@@ -92,8 +92,6 @@ void Customer::walk(bool walking) {
 }
 
 // The customer's own colliders (and those of what it carries) are never somebody ahead of it.
-bool Customer::is_self(const lt::Object& o) const { return &o == &object() || o.transform().is_child_of(object()); }
-
 bool Customer::in_queue() const {
     const lt::Object& o = object();
     return o.compare_tag("Customer") || o.compare_tag("Customer2") || o.compare_tag("Customer3");
@@ -108,9 +106,7 @@ void Customer::on_update() {
 
     if (const lt::Object* probe = pointCheck.get()) {
         if (lt::Physics* physics = lt::physics(world())) {
-            physics->overlap_sphere(probe->transform().position(), checkDistance, whatIsCustomer, hits_);
-            isTouch = false;
-            for (const lt::Collider* hit : hits_) isTouch = isTouch || !is_self(hit->object());
+            isTouch = physics->overlap_any(probe->transform().position(), checkDistance, whatIsCustomer, &object());
         }
     } else {
         warn_missing(*this, "pointCheck");

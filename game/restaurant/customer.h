@@ -55,14 +55,12 @@ private:
     void pay();
     // Speed 3 and "isWalk" on, or speed 0 and "isWalk" off.
     void walk(bool walking);
-    bool in_queue() const;
-    bool is_self(const lt::Object& o) const;  // tagged as a queue's customer ("Customer", "Customer2", "Customer3")
+    bool in_queue() const;  // tagged as a queue's customer ("Customer", "Customer2", "Customer3")
     lt::Sequence destroy01(lt::ObjectRef popup);
 
     float elapsed = 0.0f;  // wait timer
     lt::Ref<PlayerController> player;
     lt::ObjectRef popup_;  // the money popup until its removal
-    std::vector<lt::Collider*> hits_;
 };
 
 }  // namespace game

@@ -103,11 +103,11 @@ void CarManager::seed_new_game() {
 
 void CarManager::on_update() {
     const float dt = world().time().delta;
-    show_income_label(LapProfit, " / sec");
+    show_income_label(LapProfit, " / sec", income_text_);
     currentPath = store().get_int("CurrentPath");
     show_prices(store(), {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                           CurrentNextMapV.get()},
-                CurrentMergeValue, CurrentAddValue, next_map_text(store().get_int("nextMap")));
+                CurrentMergeValue, CurrentAddValue, next_map_text_.of(store().get_int("nextMap"), next_map_text));
     open_money_gates();
     count_fleet();
     gate_merge_button();
@@ -206,7 +206,8 @@ void CarManager::run_tap_speed_up(float dt) {
     const float speed = fast ? 5.0f : 2.0f;
     const float playback = fast ? 1.2f : 1.0f;
     // Vehicles held back by their proximity test keep the creeping speed their agent gives them.
-    for (lt::Object* car : whole_fleet(world())) {
+    whole_fleet(world(), fleet_);
+    for (lt::Object* car : fleet_) {
         auto* agent = car->get_component<CarType>();
         if (agent && agent->isTouch) continue;
         if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;

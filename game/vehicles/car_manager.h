@@ -96,6 +96,9 @@ private:
     int on_road_ = 0;       // vehicles of every tier on the road, each counting once
     int road_cap_ = 0;      // the stage's vehicle cap this frame; 0 without a stage
     lt::Ref<PlayerController> player;
+    std::vector<lt::Object*> fleet_;  // the fleet of this frame's speed step, kept for its storage
+    LastText<float> income_text_;
+    LastText<std::int32_t> next_map_text_;
 };
 
 

@@ -77,7 +77,7 @@ void CarManager2::on_start() {
 void CarManager2::on_update() {
     const float dt = world().time().delta;
     lt::Store& s = store();
-    show_income_label(LapProfit, " / lap");
+    show_income_label(LapProfit, " / lap", income_text_);
     currentPath = s.get_int("CurrentPath");
     show_prices(s, {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                     CurrentNextMapV.get()},
@@ -287,7 +287,8 @@ void CarManager2::give_trail(lt::Object& survivor, lt::Object& body) {
 void CarManager2::run_tap_speed_up(float dt) {
     const bool fast = run_tap_credit(*this, touchCounts, isTouch, elapsed, dt, ClickHand.get());
     const float speed = fast ? 25.0f : 15.0f;
-    for (lt::Object* car : whole_fleet(world())) {
+    whole_fleet(world(), cars_);
+    for (lt::Object* car : cars_) {
         auto* agent = car->get_component<CarType>();
         if (agent && agent->isCarTouch) continue;
         if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;

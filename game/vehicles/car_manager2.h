@@ -78,6 +78,8 @@ private:
     float elapsed = 0.0f;   // tap-credit decay
     float elapsed2 = 0.0f;  // spawn queue
     lt::Ref<PlayerController> player;
+    std::vector<lt::Object*> cars_;  // the fleet of this frame's speed step, kept for its storage
+    LastText<float> income_text_;
 };
 
 }  // namespace game

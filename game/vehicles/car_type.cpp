@@ -47,15 +47,12 @@ lt::Object* CarType::first_item() const {
 // The unit's own colliders never count as something ahead of it.
 bool CarType::something_ahead() {
     const lt::Object* probe = pointCheck.get();
-    lt::Physics* physics = lt::physics(world());
     if (!probe) note_missing(*this, "pointCheck");
-    if (!probe || !physics) return false;
-    physics->overlap_sphere(probe->transform().position(), checkDistance, whatIsEmployee, nearby_);
-    for (const lt::Collider* c : nearby_) {
-        const lt::Object& hit = c->object();
-        if (&hit != &object() && !hit.transform().is_child_of(object())) return true;
-    }
-    return false;
+    // A unit that watches no layer (a loader riding on a vehicle) has nothing to find.
+    if (!probe || whatIsEmployee.bits == 0) return false;
+    lt::Physics* physics = lt::physics(world());
+    if (!physics) return false;
+    return physics->overlap_any(probe->transform().position(), checkDistance, whatIsEmployee, &object());
 }
 
 void CarType::on_update() {

@@ -41,7 +41,6 @@ private:
     lt::Object* first_item() const;
     bool something_ahead();
 
-    std::vector<lt::Collider*> nearby_;   // scratch for the proximity test
     std::vector<lt::ObjectRef> popups_;   // delivery popups still waiting for their payment
 };
 

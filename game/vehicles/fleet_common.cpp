@@ -27,10 +27,10 @@ void write_label(lt::Text* label, const std::string& text) {
     if (label && label->object().active_in_hierarchy()) label->text = text;
 }
 
-void show_income_label(float amount, const char* suffix) {
+void show_income_label(float amount, const char* suffix, LastText<float>& last) {
     ScoreManager* wallet = ScoreManager::intance.get();
     lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
-    if (label) label->text = "$ " + float_text(amount) + suffix;
+    if (label) label->text = last.of(amount, [suffix](float a) { return "$ " + float_text(a) + suffix; });
 }
 
 void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_price, int add_price,
@@ -65,9 +65,13 @@ int weighted_count(const std::array<int, kTierCount>& by_tier) {
 
 std::vector<lt::Object*> whole_fleet(lt::World& world) {
     std::vector<lt::Object*> fleet;
-    for (std::string_view tag : kTierTags)
-        for (lt::Object* car : live_with_tag(world, tag)) fleet.push_back(car);
+    whole_fleet(world, fleet);
     return fleet;
+}
+
+void whole_fleet(lt::World& world, std::vector<lt::Object*>& out) {
+    out.clear();
+    for (std::string_view tag : kTierTags) append_live_with_tag(world, tag, out);
 }
 
 void buy_income(lt::Store& store, int step) {

@@ -16,6 +16,7 @@
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
 #include "game/flow/manager_support.h"
+#include "game/flow/number_text.h"
 #include "game/vehicles/vehicle_tiers.h"
 
 namespace game::fleet {
@@ -31,8 +32,8 @@ using game::take_three;
 
 // A label is written only while it is shown.
 void write_label(lt::Text* label, const std::string& text);
-// The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap").
-void show_income_label(float amount, const char* suffix);
+// The wallet's rate label: "$ " + the amount + the suffix (" / sec", " / lap"), the text kept in `last`.
+void show_income_label(float amount, const char* suffix, LastText<float>& last);
 
 // The price labels of the bottom bar; the next-map label's text is the manager's own.
 struct PriceLabels {
@@ -59,6 +60,8 @@ int weighted_fleet_count(lt::World& world);
 int weighted_count(const std::array<int, kTierCount>& by_tier);
 // Every active vehicle of the five tiers, tier by tier.
 std::vector<lt::Object*> whole_fleet(lt::World& world);
+// The same into a list the caller keeps between frames (cleared first).
+void whole_fleet(lt::World& world, std::vector<lt::Object*>& out);
 
 // Buys one income level: the stored price is raised by the step, and the price charged is the one
 // the label showed.
