@@ -19,8 +19,9 @@ std::string SaveFile::encode(const Store& store, const std::function<bool(std::s
         if (leave_out && leave_out(key)) continue;
         out += first ? "\n  " : ",\n  ";
         first = false;
-        const json v = value.type == StoreType::integer ? json{{"int", value.i}} : json{{"float", store_float_json(value.f)}};
-        out += json(key).dump() + ": " + v.dump();
+        out += json(key).dump() + (value.type == StoreType::integer ? ": {\"int\": " + std::to_string(value.i)
+                                                                    : ": {\"float\": " + store_float_json(value.f).dump()) +
+               "}";
     }
     out += first ? "}}\n" : "\n}}\n";
     return out;
