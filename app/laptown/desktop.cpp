@@ -232,7 +232,12 @@ WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o
     // Sound through the device when there is one; a machine without one plays silently. Opening
     // it takes as long as synthesising the clips, so the two go side by side.
     AudioSystem* audio = world.system<AudioSystem>();
-    auto device = std::async(std::launch::async, [] { return std::make_unique<OpenAlBackend>(); });
+    // No loopback: it would play to nobody. A machine without a device says so in one line.
+    auto device = std::async(std::launch::async, [] {
+        OpenAlBackend::Options only_a_device;
+        only_a_device.use_loopback = false;
+        return std::make_unique<OpenAlBackend>(only_a_device);
+    });
     if (audio) audio->clips().preload();
     world.scenes().set_assets(std::move(assets));
     std::string why;
@@ -262,6 +267,8 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     };
 
+    // Before any thread starts: it may set an environment variable.
+    OpenAlBackend::quiet_driver_messages();
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
     if (o.log) p.log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
     if (store_path != ":memory:") {
