@@ -2,10 +2,8 @@
 // processes: a game carried from one store to another, files that are refused whole, and the lock.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +15,7 @@ namespace lt::cli_test {
 namespace {
 
 using json = nlohmann::json;
+using test::eventually;
 using test::ToolRun;
 
 const std::string kTown = std::string(LT_SOURCE_DIR) + "/tests/fixtures/cli/town";
@@ -112,15 +111,6 @@ TEST_F(SaveTransfer, AFileThatIsNotAWholeSaveIsRefusedAndChangesNothing) {
         EXPECT_NE(r.err.find(m.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(dump(store), before);
-}
-
-bool eventually(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // The game in play would save over an import, and an export would miss what it has not saved yet.
