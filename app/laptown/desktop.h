@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/common/save_transfer.h"
 #include "engine/core/math.h"
 
 namespace lt {
@@ -28,6 +29,7 @@ struct DesktopOptions {
     bool log = false;
     bool help = false;
     bool version = false;
+    std::optional<SaveTransferRequest> transfer;  // instead of playing
 };
 
 // Exit statuses, as laptown-headless has them: 0 done, 2 bad arguments, 3 scene data error,

@@ -2,6 +2,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lt {
 
@@ -114,6 +115,11 @@ bool Input::pointer_went_down() const {
 bool Input::pointer_went_up() const {
     return std::any_of(touches_.begin(), touches_.end(),
                        [](const Touch& t) { return t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled; });
+}
+
+void Input::set_safe_insets(Insets insets) {
+    auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    safe_ = {clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
 }
 
 }  // namespace lt

@@ -4,6 +4,7 @@
 #include "game/flow/camera_switcher.h"
 #include "game/flow/coins_manager_finish.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/launch_counter.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/load_scene.h"
@@ -85,6 +86,7 @@ void register_flow(lt::Registry& registry) {
         .method("Checkout02", &GameManager::Checkout02)
         .method("Checkout03", &GameManager::Checkout03)
         .method("OutCheckOut", &GameManager::OutCheckOut);
+    register_game_settings(registry);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/money.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
@@ -57,7 +58,10 @@ void take_three(lt::Store& store, std::string_view key) {
 }
 
 void play_purchase_sound() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio6, 0.05f);
+    if (SoundManager* sound = SoundManager::instance.get()) {
+        sound->playSoundFX(sound->audio6, 0.05f);
+        vibrate_for_purchase(sound->world());
+    }
 }
 
 void charge(int amount) {

@@ -50,7 +50,8 @@ void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
 // Lowers a stored unit count by a merge's three, never below 0: the road may hold units the store
 // never counted (the ones a scene places), and a count below 0 would be owed units.
 void take_three(lt::Store& store, std::string_view key);
-// The purchase sound (audio6 at 0.05) and a charge through the wallet; both skipped without them.
+// The purchase sound (audio6 at 0.05, with the device's buzz where the player wants it) and a charge
+// through the wallet; both skipped without them.
 void play_purchase_sound();
 void charge(int amount);
 // A finger came down this frame (the first touch is in its began phase).

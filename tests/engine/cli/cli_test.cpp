@@ -21,6 +21,7 @@ namespace {
 
 using json = nlohmann::json;
 using test::lines_of;
+using test::eventually;
 using test::ToolRun;
 
 const std::string kFixtures = std::string(LT_SOURCE_DIR) + "/tests/fixtures/cli";
@@ -220,17 +221,6 @@ TEST_F(CliTest, GameWritesReachTheStoreFile) {
 }
 
 // --- One copy per store ------------------------------------------------------------------------
-
-// Waits on state, not on time: checks every few milliseconds until it holds or a generous limit
-// (for a loaded machine) passes.
-bool eventually(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // Two copies on one file would each save over the other's progress. While one plays, a second
 // copy (headless or the desktop game) refuses that file in one line, changes nothing in it and
