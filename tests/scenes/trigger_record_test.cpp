@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,7 +42,6 @@ struct Recording : ShippedLevel {
     template <class Prepare>
     Recording(int build_index, Prepare prepare) : ShippedLevel(build_index, prepare) {
         store.take_changes();
-        base_serial = world->active_scene()->roots.front()->serial();
         lt::physics(*world)->set_trigger_trace([this](lt::TriggerCallbacks callback, lt::Component& receiver,
                                                       lt::Collider& other) {
             if (callback == lt::kTriggerStay) return;
@@ -55,12 +55,17 @@ struct Recording : ShippedLevel {
         });
     }
 
-    // Objects by their serial counted from the scene's first root: serials count every world of the
-    // process, but the scene makes its objects in the same order every time.
-    std::int64_t number_of(const lt::Object& o) const {
-        return static_cast<std::int64_t>(o.serial()) - static_cast<std::int64_t>(base_serial);
+    // An object by its path and, among the objects that have had that path, the order in which the
+    // record first met it: spawned copies share a path, and they come in the same order every run,
+    // while an object added elsewhere in the scene leaves every other number as it was.
+    std::size_t number_of(const lt::Object& o) {
+        std::vector<std::uint64_t>& seen = met_[o.path()];
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] == o.serial()) return i + 1;
+        seen.push_back(o.serial());
+        return seen.size();
     }
-    std::uint64_t base_serial = 0;
+    std::map<std::string, std::vector<std::uint64_t>> met_;
 
     std::string layer_name(int layer) const {
         const std::string& n = world->layers().name(layer);
