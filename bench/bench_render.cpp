@@ -9,6 +9,7 @@
 //   build/release/bench/lt_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,14 @@ void software_gl() {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
     setenv("LP_NUM_THREADS", "2", 1);
+}
+
+// Processor time of the whole process, the software renderer's threads included: on a shared machine
+// it varies less than the wall clock, since time spent waiting for a core is not counted.
+double cpu_ms_now() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -210,8 +219,9 @@ OffscreenRenderer& offscreen() {
 // the machine), and the draw calls alone before the software renderer's threads finish
 // (submit_ms: llvmpipe shades the vertices and bins the triangles on the calling thread).
 void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTarget& target, glm::ivec2 size) {
-    std::vector<double> frame_ms, render_ms, submit_ms;
+    std::vector<double> frame_ms, render_ms, submit_ms, cpu_ms;
     for (auto _ : state) {
+        const double c0 = cpu_ms_now();
         const auto t0 = Clock::now();
         world.step(kDt);
         const auto t1 = Clock::now();
@@ -221,17 +231,20 @@ void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTa
         r.gl().glFinish();
         render_ms.push_back(ms_since(t1));
         frame_ms.push_back(ms_since(t0));
+        cpu_ms.push_back(cpu_ms_now() - c0);
     }
     const double f = median(frame_ms);
     state.counters["frame_ms"] = f;
     state.counters["render_ms"] = median(render_ms);
     state.counters["render_p10_ms"] = percentile(render_ms, 0.1);
     state.counters["submit_ms"] = median(submit_ms);
+    state.counters["cpu_ms"] = median(cpu_ms);
     state.counters["fps"] = f > 0 ? 1000.0 / f : 0.0;
     state.counters["draw_calls"] = r.stats().draw_calls;
     state.counters["meshes"] = r.stats().instances;
     state.counters["triangles"] = r.stats().triangles;
     state.counters["quads"] = r.stats().quads;
+    state.counters["still"] = r.stats().still;
     state.SetLabel(r.gl_renderer());
 }
 

@@ -37,6 +37,8 @@ struct RenderStats {
     int instances = 0;   // meshes drawn (each instance of an instanced draw counts)
     int triangles = 0;
     int quads = 0;       // text, UI and particle quads
+    int still = 0;       // meshes and ribbons shown by copying the still layer instead of drawing
+    bool still_redrawn = false;  // the still layer was drawn again this frame
 };
 
 }  // namespace lt
