@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -115,12 +116,15 @@ bool Renderer::init(FontAtlas font, std::string* error) {
     meshes_[{static_cast<int>(MeshKind::box)}] = upload(build_box());
     meshes_[{static_cast<int>(MeshKind::plane)}] = upload(build_plane());
 
-    // The blob quad: corners in [-1, 1]^2, with its own instance buffer of centres and axes.
+    // The blob's outline: an octagon round the unit circle (a blob fades out at radius 1, so the
+    // corners of a square would only blend nothing, on a sixth more pixels), with its own instance
+    // buffer of centres and axes.
     gl.glGenVertexArrays(1, &blob_quad_.vao);
     gl.glGenBuffers(1, &blob_quad_.vbo);
     gl.glGenBuffers(1, &blob_vbo_);
     gl.glBindVertexArray(blob_quad_.vao);
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    const float t = std::tan(std::numbers::pi_v<float> / 8.0f);
+    const float corners[] = {1, -t, 1, t, t, 1, -t, 1, -1, t, -1, -t, -t, -1, t, -1};
     gl.glBindBuffer(GL_ARRAY_BUFFER, blob_quad_.vbo);
     gl.glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     gl.glEnableVertexAttribArray(0);
@@ -133,7 +137,7 @@ bool Renderer::init(FontAtlas font, std::string* error) {
         gl.glVertexAttribDivisor(2 + i, 1);
     }
     gl.glBindVertexArray(0);
-    blob_quad_.index_count = 4;
+    blob_quad_.index_count = 8;
 
     if (const GLenum e = gl.glGetError(); e != GL_NO_ERROR) {
         if (error) *error = "GL error " + std::to_string(e) + " while setting up the renderer";
@@ -529,7 +533,7 @@ void Renderer::draw_blobs(const Frame& frame, float strength) {
     // Pulled towards the camera a little, so a blob never fights the ground it lies on.
     gl.glEnable(GL_POLYGON_OFFSET_FILL);
     gl.glPolygonOffset(-1.0f, -2.0f);
-    gl.glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(blobs_.size()));
+    gl.glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, blob_quad_.index_count, static_cast<GLsizei>(blobs_.size()));
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     stats_.draw_calls += 1;
 }

@@ -30,8 +30,12 @@ void StillLayer::note(std::uint64_t serial, const Look& look) {
     if (fresh) {
         t.look = look;
     } else if (!same(&t.look, &look, sizeof look)) {
-        // Moving again after having settled: it will likely stop and go, so it waits longer.
-        if (settled(t)) t.patience = std::min(t.patience + 1, kMaxPatience);
+        // Moving again after having settled: it will likely stop and go, so it waits longer. A
+        // change of detail alone comes from the camera, not from the item.
+        Look other_detail = look;
+        other_detail.shape[1] = t.look.shape[1];
+        if (settled(t) && !same(&t.look, &other_detail, sizeof look))
+            t.patience = std::min(t.patience + 1, kMaxPatience);
         if (t.member) valid_ = false;
         t.look = look;
         t.still = 0;

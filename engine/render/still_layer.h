@@ -35,7 +35,7 @@ public:
     };
     // How one item looks this frame, compared byte for byte (no padding: all 4- and 8-byte fields).
     struct Look {
-        std::int32_t shape[6] = {};  // the mesh's key
+        std::int32_t shape[6] = {};  // the mesh's key: kind, detail, sizes
         std::uint64_t build = 0;     // a ribbon's mesh build, 0 for unit shapes
         mat4 model{1.0f};
         vec4 color{0.0f};

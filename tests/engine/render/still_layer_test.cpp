@@ -203,26 +203,31 @@ TEST(StillLayerBookkeeping, TakesWhatSettledAndLetsGoOfWhatMoves) {
     }
 }
 
+// Frames an item must stay as `look` before the layer holds it.
+int frames_until_held(StillLayer& layer, std::uint64_t serial, const StillLayer::Look& look) {
+    const StillLayer::View view;
+    for (int still = 0; still < 100 * kSettle; ++still) {
+        layer.begin(view);
+        layer.note(serial, look);
+        layer.decide(true);
+        if (layer.holds(serial)) return still;
+    }
+    return -1;
+}
+
 TEST(StillLayerBookkeeping, WhatStopsAndGoesWaitsLongerEachTime) {
     // A customer in a queue: still for a while, then a step. The layer is made again less and
     // less often for it, instead of after every step.
     StillLayer layer;
-    const StillLayer::View view;
-    std::vector<int> joined_after;  // frames still before it was in the layer
-    float x = 0.0f;
-    for (int step = 0; step < 4; ++step) {
-        x += 1.0f;
-        int still = 0;
-        for (;; ++still) {
-            layer.begin(view);
-            layer.note(7, look_at(x));
-            layer.decide(true);
-            if (layer.holds(7)) break;
-            ASSERT_LT(still, 100 * kSettle);
-        }
-        joined_after.push_back(still);
-    }
+    std::vector<int> joined_after;
+    for (int step = 1; step <= 4; ++step) joined_after.push_back(frames_until_held(layer, 7, look_at(float(step))));
     for (std::size_t i = 1; i < joined_after.size(); ++i) EXPECT_GT(joined_after[i], joined_after[i - 1]);
+    // A change of detail alone is the camera's doing (it came closer), not the item moving.
+    StillLayer other;
+    StillLayer::Look look = look_at(0.0f);
+    const int first = frames_until_held(other, 8, look);
+    look.shape[1] = 1;
+    EXPECT_EQ(frames_until_held(other, 8, look), first);
 }
 
 }  // namespace
