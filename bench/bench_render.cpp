@@ -3,10 +3,13 @@
 //
 // Runs on Mesa's llvmpipe with two threads (LP_NUM_THREADS=2, set here), offscreen. The figures that
 // matter are counters, medians of 300 frames: frame_ms (a whole World::step with the world drawn and
-// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), draw_calls.
+// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), cpu_ms (the
+// processor time of a frame, the renderer's threads included), draw_calls, and still (meshes and
+// ribbons shown from the still layer instead of drawn).
 // BM_RenderLevel draws each shipped level full (every vehicle tier, every ride seat); BM_RenderFrame a busier made-up town.
-// The desktop window's start-up is measured by bench/startup-window instead. Run:
-//   build/release/bench/lt_bench --benchmark_filter=Render
+// The desktop window's start-up is measured by bench/startup-window instead. Run, on two cores as
+// the slowest machine we serve has (the goal: every level within 16.7 ms at 1080x1920):
+//   taskset -c 2,3 build/release/bench/lt_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -268,12 +271,16 @@ BENCHMARK(BM_RenderFrame)
     ->Unit(benchmark::kMillisecond);
 
 // Frames of a shipped level with a full fleet (twelve vehicles of the first three tiers, the most
-// its first road takes), at phone sizes: args are width, height and the level's build index. The
-// fleet drives for eight seconds before the frames are counted.
+// its first road takes), at phone sizes: args are width, height, the level's build index and
+// whether frames may start from the still layer (0: every frame drawn in full, as while the camera
+// moves or when the layer is made again). The fleet drives for eight seconds before the frames are
+// counted; the still layer settles within the first half second of them. Level 3's fifth stage
+// ends the town: its finale panel, dimming the whole screen, comes up about a second in.
 void BM_RenderLevel(benchmark::State& state) {
     const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     OffscreenRenderer& o = offscreen();
     Renderer& r = o.renderer();
+    r.set_still_layer(state.range(3) != 0);
     auto target = RenderTarget::create(r.gl(), size.x, size.y, 1, nullptr);
     Store store;
     for (const char* tier : {"Car01", "Car02", "Car03"}) store.set_int(tier, 4);
@@ -302,15 +309,19 @@ void BM_RenderLevel(benchmark::State& state) {
     }
     for (int i = 0; i < 480; ++i) world.step(kDt);
     measure_frames(state, world, r, *target, size);
+    r.set_still_layer(true);
 }
 BENCHMARK(BM_RenderLevel)
-    ->ArgNames({"w", "h", "level"})
-    ->Args({540, 960, 1})
-    ->Args({1080, 1920, 1})
-    ->Args({540, 960, 2})
-    ->Args({1080, 1920, 2})
-    ->Args({540, 960, 3})
-    ->Args({1080, 1920, 3})
+    ->ArgNames({"w", "h", "level", "still"})
+    ->Args({540, 960, 1, 1})
+    ->Args({1080, 1920, 1, 1})
+    ->Args({540, 960, 2, 1})
+    ->Args({1080, 1920, 2, 1})
+    ->Args({540, 960, 3, 1})
+    ->Args({1080, 1920, 3, 1})
+    ->Args({1080, 1920, 1, 0})
+    ->Args({1080, 1920, 2, 0})
+    ->Args({1080, 1920, 3, 0})
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond);
 

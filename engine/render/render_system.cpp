@@ -19,12 +19,7 @@ RenderSystem::RenderSystem(Renderer& renderer, bool through_own_framebuffer)
 
 RenderSystem::~RenderSystem() = default;
 
-bool RenderSystem::draws_through_own_framebuffer(const Renderer& renderer) {
-    const std::string& name = renderer.gl_renderer();
-    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
-        if (name.find(software) != std::string::npos) return true;
-    return false;
-}
+bool RenderSystem::draws_through_own_framebuffer(const Renderer& renderer) { return renderer.software(); }
 
 void RenderSystem::draw(World& world) {
     if (capture_target_) {

@@ -68,6 +68,8 @@ bool Renderer::init(FontAtlas font, std::string* error) {
     };
     gl_renderer_ = text(GL_RENDERER);
     gl_version_ = text(GL_VERSION);
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (gl_renderer_.find(name) != std::string::npos) software_ = true;
 
     if (!lit_.build(gl, "lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
     if (!blob_.build(gl, "blob", shaders::kBlobVertex, shaders::kBlobFragment, error)) return false;
@@ -352,6 +354,10 @@ void Renderer::render(World& world, glm::ivec2 size) {
     }
     opaque_state();
     draw_opaque(false);
+    // The software renderer shades nothing until the frame is handed over: hand it the world now,
+    // so its threads draw it while this one records the shadows and the interface. (On a GPU that
+    // draws in tiles a flush here would cost a trip through memory instead.)
+    if (software_) gl.glFlush();
 
     gl.glDisable(GL_CULL_FACE);
     gl.glEnable(GL_BLEND);

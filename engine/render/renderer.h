@@ -3,7 +3,8 @@
 // A frame, in order: clear to the camera's background; opaque meshes, instanced per mesh shape (one
 // draw call per shape, however many objects use it); ribbons along paths; soft blob shadows; world
 // text (Text3D); world-space canvases; particles; then the screen-space canvases on top, by their
-// sort order.
+// sort order. Into a framebuffer of our own, the clear and the meshes and ribbons that stood still
+// are instead a copy of the still layer (still_layer.h), and only what moves is drawn on it.
 //
 // UI images have no picture files to show, so an Image's sprite name picks a drawn shape: an empty
 // name is a plain rectangle, "circle" and "pill" round the shorter sides fully (a circle in a
@@ -66,6 +67,8 @@ public:
     // What GL says it is (GL_RENDERER, GL_VERSION): golden images are only compared on llvmpipe.
     const std::string& gl_renderer() const { return gl_renderer_; }
     const std::string& gl_version() const { return gl_version_; }
+    // Whether GL is drawn by the processor (Mesa's llvmpipe or softpipe, SwiftShader).
+    bool software() const { return software_; }
 
     // Whether frames drawn into a framebuffer of our own start from a copy of the scenery that
     // stood still (see still_layer.h) instead of drawing it again. On by default; the pictures are
@@ -183,6 +186,7 @@ private:
 
     RenderStats stats_;
     std::string gl_renderer_, gl_version_;
+    bool software_ = false;
 };
 
 }  // namespace lt

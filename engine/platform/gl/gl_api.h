@@ -50,6 +50,7 @@ namespace lt {
     X(PFNGLENABLEPROC, glEnable)                                             \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)           \
     X(PFNGLFINISHPROC, glFinish)                                             \
+    X(PFNGLFLUSHPROC, glFlush)                                               \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)           \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                 \
     X(PFNGLFRONTFACEPROC, glFrontFace)                                       \
