@@ -134,15 +134,12 @@ void QuadBatch::flush(const mat4& matrix, GLuint atlas, RenderStats& stats, bool
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, atlas);
     for (const Run& r : runs) {
-        const bool opaque = r.kind == QuadKind::opaque;
-        const Program& p = programs_[opaque ? 0 : static_cast<int>(r.kind)];
-        if (opaque) gl.glDisable(GL_BLEND);
+        const Program& p = programs_[static_cast<int>(r.kind)];
         p.program.use();
         gl.glUniformMatrix4fv(p.u_matrix, 1, GL_FALSE, &matrix[0][0]);
         if (p.u_atlas >= 0) gl.glUniform1i(p.u_atlas, 0);
         gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.quads * 6), GL_UNSIGNED_INT,
                           reinterpret_cast<const void*>(r.first_quad * 6 * sizeof(std::uint32_t)));
-        if (opaque) gl.glEnable(GL_BLEND);
         stats.draw_calls += 1;
     }
     gl.glBindVertexArray(0);

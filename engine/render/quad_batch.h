@@ -15,9 +15,7 @@
 
 namespace lt {
 
-// `opaque` is `plain` drawn without blending, for flat colour of full alpha on a screen canvas:
-// the same pixels, without reading what lies under them.
-enum class QuadKind : std::uint8_t { plain, rounded, glyph, opaque };
+enum class QuadKind : std::uint8_t { plain, rounded, glyph };
 
 struct QuadVertex {
     vec3 position{0.0f};
@@ -57,7 +55,7 @@ private:
     };
 
     const GlApi* gl_ = nullptr;
-    Program programs_[3];  // plain, rounded, glyph (opaque uses plain's)
+    Program programs_[3];  // by QuadKind
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t index_capacity_ = 0;  // quads the index buffer covers
     std::vector<QuadVertex> vertices_;

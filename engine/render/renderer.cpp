@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -118,15 +117,12 @@ bool Renderer::init(FontAtlas font, std::string* error) {
     meshes_[{static_cast<int>(MeshKind::box)}] = upload(build_box());
     meshes_[{static_cast<int>(MeshKind::plane)}] = upload(build_plane());
 
-    // The blob's outline: an octagon round the unit circle (a blob fades out at radius 1, so the
-    // corners of a square would only blend nothing, on a sixth more pixels), with its own instance
-    // buffer of centres and axes.
+    // The blob quad: corners in [-1, 1]^2, with its own instance buffer of centres and axes.
     gl.glGenVertexArrays(1, &blob_quad_.vao);
     gl.glGenBuffers(1, &blob_quad_.vbo);
     gl.glGenBuffers(1, &blob_vbo_);
     gl.glBindVertexArray(blob_quad_.vao);
-    const float t = std::tan(std::numbers::pi_v<float> / 8.0f);
-    const float corners[] = {1, -t, 1, t, t, 1, -t, 1, -1, t, -1, -t, -t, -1, t, -1};
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
     gl.glBindBuffer(GL_ARRAY_BUFFER, blob_quad_.vbo);
     gl.glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     gl.glEnableVertexAttribArray(0);
@@ -139,7 +135,7 @@ bool Renderer::init(FontAtlas font, std::string* error) {
         gl.glVertexAttribDivisor(2 + i, 1);
     }
     gl.glBindVertexArray(0);
-    blob_quad_.index_count = 8;
+    blob_quad_.index_count = 4;
 
     if (const GLenum e = gl.glGetError(); e != GL_NO_ERROR) {
         if (error) *error = "GL error " + std::to_string(e) + " while setting up the renderer";
@@ -354,10 +350,6 @@ void Renderer::render(World& world, glm::ivec2 size) {
     }
     opaque_state();
     draw_opaque(false);
-    // The software renderer shades nothing until the frame is handed over: hand it the world now,
-    // so its threads draw it while this one records the shadows and the interface. (On a GPU that
-    // draws in tiles a flush here would cost a trip through memory instead.)
-    if (software_) gl.glFlush();
 
     gl.glDisable(GL_CULL_FACE);
     gl.glEnable(GL_BLEND);
@@ -539,7 +531,7 @@ void Renderer::draw_blobs(const Frame& frame, float strength) {
     // Pulled towards the camera a little, so a blob never fights the ground it lies on.
     gl.glEnable(GL_POLYGON_OFFSET_FILL);
     gl.glPolygonOffset(-1.0f, -2.0f);
-    gl.glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, blob_quad_.index_count, static_cast<GLsizei>(blobs_.size()));
+    gl.glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(blobs_.size()));
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     stats_.draw_calls += 1;
 }

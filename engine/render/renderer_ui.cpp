@@ -102,10 +102,7 @@ void Renderer::draw_canvas(Canvas& root, const Frame& frame) {
             if (color.w > 0.0f && fill > 0.0f && size.x > 0.0f && size.y > 0.0f) {
                 const vec2 centre = r.center(), half = 0.5f * size;
                 const float radius = corner_radius(img->sprite, size);
-                // Full alpha on the screen needs no blending (a world canvas keeps its draw order
-                // with the world's own blended things, so it always blends).
-                const QuadKind flat = screen_space && color.w >= 1.0f ? QuadKind::opaque : QuadKind::plain;
-                quads_.begin(radius > 0.0f ? QuadKind::rounded : flat);
+                quads_.begin(radius > 0.0f ? QuadKind::rounded : QuadKind::plain);
                 auto vertex = [&](vec2 local) {
                     QuadVertex v;
                     v.position = to_space(pl.to_canvas(local));
@@ -139,38 +136,8 @@ void Renderer::draw_canvas(Canvas& root, const Frame& frame) {
                         hi.x = lo.x + size.x * fill;
                     if (img->image_type == ImageType::filled && img->fill_method == FillMethod::vertical)
                         hi.y = lo.y + size.y * fill;
-                    // The shown part of a rectangle [a, b], if any.
-                    auto piece = [&](vec2 a, vec2 b) {
-                        a = glm::max(a, lo);
-                        b = glm::min(b, hi);
-                        if (a.x >= b.x || a.y >= b.y) return;
-                        const QuadVertex v[4] = {vertex(a), vertex({b.x, a.y}), vertex(b), vertex({a.x, b.y})};
-                        quads_.add(v);
-                    };
-                    // Away from its rounded edge a rounded image is flat: its shader gives it full
-                    // cover there, so that part is drawn by the plain shader instead (on a button,
-                    // most of it), and only the ring along the edge pays for the rounding. `m`
-                    // keeps the flat part two pixels inside the edge, clear of the antialiasing.
-                    const float px = std::fabs(pl.scale.x) * s, py = std::fabs(pl.scale.y) * s;
-                    const vec2 m(px > 0.0f ? 2.0f / px : 1e30f, py > 0.0f ? 2.0f / py : 1e30f);
-                    if (radius > 0.0f && screen_space && radius > m.x && radius > m.y) {
-                        const vec2 a = r.min, b = r.max, ia = a + vec2(radius), ib = b - vec2(radius);
-                        quads_.begin(flat);
-                        piece({a.x + m.x, ia.y}, {b.x - m.x, ib.y});
-                        piece({ia.x, a.y + m.y}, {ib.x, ia.y});
-                        piece({ia.x, ib.y}, {ib.x, b.y - m.y});
-                        quads_.begin(QuadKind::rounded);
-                        piece(a, ia);
-                        piece({ib.x, a.y}, {b.x, ia.y});
-                        piece({a.x, ib.y}, {ia.x, b.y});
-                        piece(ib, b);
-                        piece({ia.x, a.y}, {ib.x, a.y + m.y});
-                        piece({ia.x, b.y - m.y}, {ib.x, b.y});
-                        piece({a.x, ia.y}, {a.x + m.x, ib.y});
-                        piece({b.x - m.x, ia.y}, {b.x, ib.y});
-                    } else {
-                        piece(lo, hi);
-                    }
+                    const QuadVertex v[4] = {vertex(lo), vertex({hi.x, lo.y}), vertex(hi), vertex({lo.x, hi.y})};
+                    quads_.add(v);
                 }
             }
         }

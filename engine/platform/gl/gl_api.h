@@ -50,7 +50,6 @@ namespace lt {
     X(PFNGLENABLEPROC, glEnable)                                             \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)           \
     X(PFNGLFINISHPROC, glFinish)                                             \
-    X(PFNGLFLUSHPROC, glFlush)                                               \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)           \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                 \
     X(PFNGLFRONTFACEPROC, glFrontFace)                                       \

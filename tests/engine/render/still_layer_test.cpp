@@ -57,13 +57,7 @@ struct Town {
         world.step(1.0f / 60.0f);  // the ribbon starts
     }
     MeshRenderer* add(const std::string& name, MeshKind kind, vec3 at, Color color, vec3 size) {
-        Object* o = world.create_object(name);
-        o->transform().set_position(at);
-        auto* m = o->add_component<MeshRenderer>();
-        m->mesh = kind;
-        m->color = color;
-        m->size = size;
-        return m;
+        return add_mesh(world, name, kind, at, color, size);
     }
     // The van moves on every frame: it never joins the layer.
     void drive() {
