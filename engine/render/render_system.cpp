@@ -12,14 +12,9 @@ Picture render_picture(Renderer& renderer, RenderTarget& target, World& world) {
     return target.read();
 }
 
-RenderSystem::RenderSystem(Renderer& renderer) : RenderSystem(renderer, draws_through_own_framebuffer(renderer)) {}
-
-RenderSystem::RenderSystem(Renderer& renderer, bool through_own_framebuffer)
-    : renderer_(renderer), through_own_(through_own_framebuffer) {}
+RenderSystem::RenderSystem(Renderer& renderer) : renderer_(renderer), through_own_(renderer.software()) {}
 
 RenderSystem::~RenderSystem() = default;
-
-bool RenderSystem::draws_through_own_framebuffer(const Renderer& renderer) { return renderer.software(); }
 
 void RenderSystem::draw(World& world) {
     if (capture_target_) {

@@ -16,16 +16,13 @@ class RenderTarget;
 class RenderSystem : public System {
 public:
     explicit RenderSystem(Renderer& renderer);
-
-    explicit RenderSystem(Renderer& renderer, bool through_own_framebuffer);
     ~RenderSystem() override;
 
     // Draw every frame into framebuffer 0 (a window's) at this size; {0, 0}: not to the screen.
+    // On a software renderer the frame is drawn into a framebuffer of our own and copied to the
+    // window's, which lets it start from the still layer (see still_layer.h) for the price of
+    // the copy.
     void set_screen(glm::ivec2 size) { screen_ = size; }
-    // Whether frames for the screen are drawn into a framebuffer of our own and copied to the
-    // window's: on a software renderer, where that lets them start from the still layer (see
-    // still_layer.h) for the price of one copy. By default only there.
-    static bool draws_through_own_framebuffer(const Renderer& renderer);
     // The next draw also paints into the target and keeps the picture for take_capture().
     void capture_next(RenderTarget& target) { capture_target_ = &target; }
     bool capture_pending() const { return capture_target_ != nullptr; }

@@ -280,7 +280,10 @@ void Renderer::render(World& world, glm::ivec2 size) {
     // formats are known to take the copy exactly.
     GLuint target = 0;
     StillLayer::Use use = StillLayer::Use::none;
-    if (still_layer_on_) {
+    const bool can_copy = still_layer_on_ && StillLayer::copies_into_bound(gl, &target);
+    // A frame the layer cannot serve is not watched either, so the layer forgets what it saw.
+    if (!can_copy) layer_.reset();
+    if (can_copy) {
         StillLayer::View view;
         view.view_proj = f.view_proj;
         view.to_light = vec4(to_light, 0.0f);
@@ -303,7 +306,7 @@ void Renderer::render(World& world, glm::ivec2 size) {
             look.color = item.instance.color;
             layer_.note(item.serial, look);
         }
-        use = layer_.decide(StillLayer::copies_into_bound(gl, &target));
+        use = layer_.decide(true);
         for (Item& item : items_) item.in_layer = use != StillLayer::Use::none && layer_.holds(item.serial);
     }
 

@@ -139,14 +139,19 @@ TEST_F(StillLayerTest, FramesFromTheLayerAreTheFramesDrawnInFull) {
 TEST_F(StillLayerTest, IsNotUsedWhereItsCopyWouldNotBeExact) {
     // A multisampled picture cannot take a one-sample copy; it is drawn in full every frame.
     Town town;
+    settle(town);
     auto target = RenderTarget::create(gl(), kSize.x, kSize.y, 4, nullptr);
     ASSERT_NE(target, nullptr);
     for (int i = 0; i <= 2 * kSettle; ++i) {
         town.drive();
+        // Meanwhile a house moves, unseen by the layer.
+        if (i == kSettle) town.house->transform().set_position({-2, 1, 1});
         target->bind();
         renderer().render(town.world, kSize);
         EXPECT_EQ(renderer().stats().still, 0);
     }
+    // Back on a picture that takes the copy: the layer made before the house moved is not used.
+    expect_same_as_full(town, "after frames the layer did not watch");
 }
 
 TEST_F(StillLayerTest, ASettledLayerIsNotDrawnAgainWhileOnlyMovingThingsMove) {
