@@ -193,6 +193,7 @@ DesktopGame::~DesktopGame() {
 World& DesktopGame::world() { return *p_->world; }
 Store& DesktopGame::store() { return p_->store; }
 SdlWindow& DesktopGame::window() { return *p_->window; }
+const Renderer& DesktopGame::renderer() const { return *p_->renderer; }
 
 namespace {
 

@@ -15,6 +15,7 @@ namespace lt {
 class World;
 class Store;
 class SdlWindow;
+class Renderer;
 
 struct DesktopOptions {
     int scene = 0;
@@ -56,6 +57,7 @@ public:
     World& world();
     Store& store();
     SdlWindow& window();
+    const Renderer& renderer() const;
     long long frames() const { return frames_; }
     // The file the last F12 wrote, empty before one.
     const std::string& last_screenshot() const { return last_screenshot_; }
