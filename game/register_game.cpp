@@ -8,7 +8,6 @@
 #include "game/restaurant/money_points.h"
 #include "game/restaurant/restaurant.h"
 #include "game/ridepark/ridepark.h"
-#include "game/sample/sample.h"
 #include "game/scenery/scenery.h"
 #include "game/vehicles/vehicles.h"
 
@@ -20,7 +19,6 @@ void register_game_types(lt::Registry& registry) {
     register_paths(registry);
     register_restaurant(registry);
     register_money_points(registry);
-    register_sample(registry);
     register_vehicles(registry);
     register_ridepark(registry);
     register_scenery(registry);

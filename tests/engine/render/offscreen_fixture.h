@@ -16,6 +16,7 @@
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
 #include "game/register_game.h"
+#include "tests/support/sample_types.h"
 
 namespace lt::test {
 
@@ -39,6 +40,7 @@ inline void register_everything(World& world) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    test::register_sample_types(world.types());
 }
 
 // One offscreen renderer for the whole suite: making a context and baking the font takes longer
