@@ -2,6 +2,7 @@
 #include "game/register_game.h"
 
 #include "game/avatar/player_controller.h"
+#include "game/base/base.h"
 #include "game/effects/effects.h"
 #include "game/flow/flow.h"
 #include "game/paths/path_follower.h"
@@ -14,6 +15,7 @@
 namespace game {
 
 void register_game_types(lt::Registry& registry) {
+    register_base(registry);
     register_flow(registry);
     register_avatar(registry);
     register_paths(registry);

@@ -8,8 +8,8 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
-#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // The trailer.
 #include "game/avatar/follow_box.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 #include "game/paths/path_follower.h"
 
 namespace game {

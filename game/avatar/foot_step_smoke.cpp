@@ -1,7 +1,7 @@
 // The dust puff.
 #include "game/avatar/foot_step_smoke.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 #include "game/paths/path_follower.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 #include "game/avatar/footprint_trail.h"
 
 #include "engine/path/bezier_path.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

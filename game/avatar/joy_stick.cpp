@@ -6,7 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/joystick.h"
 #include "game/avatar/dynamic_joystick.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

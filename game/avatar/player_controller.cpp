@@ -10,9 +10,10 @@
 #include "game/avatar/foot_step_smoke.h"
 #include "game/avatar/footprint_trail.h"
 #include "game/avatar/joy_stick.h"
-#include "game/flow/missing_reference.h"
 #include "game/avatar/player_rotation.h"
 #include "game/avatar/wheel_arm.h"
+#include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
 #include "game/flow/game_manager.h"
 #include "game/paths/path_follower.h"
 
@@ -22,9 +23,9 @@ void PlayerController::on_start() {
     rb = get_component<lt::Rigidbody>();
     controller = get_component<lt::CharacterController>();
     pathFollower = get_component<PathFollower>();
-    store().set_int("FinishScore", 0);
-    store().set_int("FinishScore3X", 0);
-    store().set_int("Profit", 0);
+    keys::FinishScore.set(store(), 0);
+    keys::FinishScore3X.set(store(), 0);
+    keys::Profit.set(store(), 0);
     cargoCount = 12;
 }
 
@@ -60,16 +61,11 @@ void PlayerController::kill_own_tweens() {
 void PlayerController::on_destroy() { kill_own_tweens(); }
 
 void register_avatar(lt::Registry& registry) {
-    registry.add_enum<PlayerState>("PlayerState", {{"Prepare", 0}, {"Playing", 1}, {"InControlPoint", 2},
-                                                   {"Died", 3}, {"PreFinish", 4}, {"AfterFinish", 5},
-                                                   {"Finish", 6}, {"Final", 7}, {"Ads", 8}});
-    registry.add_enum<PlayerStatus>("PlayerStatus", {{"InOrder", 0}, {"OutOrder", 1}});
-    registry.add_enum<StageLevel>("StageLevel", {{"Level01", 0}, {"Level02", 1}, {"Level03", 2},
-                                                 {"Level04", 3}, {"Level05", 4}});
     registry.add_enum<PlayerController::enumFoot>("enumFoot", {{"Left", 0}, {"Right", 1}});
 
     using PC = PlayerController;
     registry.add<PlayerController>("PlayerController")
+        .base<PlayerRecord>()
         .field("rb", &PC::rb)
         .field("FootprintSpacer", &PC::FootprintSpacer)
         .field("LastFootprint", &PC::LastFootprint)

@@ -2,7 +2,7 @@
 #include "game/avatar/wheel_arm.h"
 
 #include "engine/physics/physics.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

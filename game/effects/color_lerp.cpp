@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

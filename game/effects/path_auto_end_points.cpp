@@ -1,7 +1,7 @@
 // Path end points pinned to objects.
 #include "game/effects/path_auto_end_points.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 // The scene loader.
 #include "game/flow/load_scene.h"
 
+#include "game/base/store_keys.h"
 #include "game/flow/level_index.h"
 
 namespace game {
@@ -13,18 +14,18 @@ void LoadScene::on_create() {
     intance = this;
 }
 
-void LoadScene::SaveScene() { store().set_int("ActiveScene", world().scenes().active_build_index()); }
+void LoadScene::SaveScene() { keys::ActiveScene.set(store(), world().scenes().active_build_index()); }
 
 void LoadScene::LoadScn() {
-    start_sequence(LoadNewScene(level_scene_index(world(), store().get_int("Level"))), "LoadNewScene");
+    start_sequence(LoadNewScene(level_scene_index(world(), keys::Level.get(store()))), "LoadNewScene");
 }
 
 void LoadScene::LoadMainScn() { start_sequence(LoadNewScene(level_scene_index(world(), 3)), "LoadNewScene"); }
 
 void LoadScene::LoadNextScene() {
-    const int level = store().get_int("Level");
+    const int level = keys::Level.get(store());
     const int next = level < INT32_MAX ? level + 1 : level;
-    store().set_int("Level", next);
+    keys::Level.set(store(), next);
     start_sequence(LoadNewScene(level_scene_index(world(), next)), "LoadNewScene");
 }
 

@@ -1,26 +1,22 @@
 // The new-map step.
 #include "game/flow/new_map.h"
 
-#include <string>
+#include "game/base/store_keys.h"
 
 namespace game {
 
 void seed_new_map(lt::Store& s, const NewMapSeeds& seeds) {
-    s.set_int("CurrentPath", 0);
-    for (int tier = 1; tier <= 5; ++tier)
-        s.set_int(std::string(seeds.unit_prefix) + "0" + std::to_string(tier), tier == 1 ? 1 : 0);
-    s.set_int("mergeCar", 50);
-    s.set_int("income", 50);
-    s.set_int(seeds.add_key, 10);
-    s.set_int("CurrentIncome", 0);
-    s.set_float("Checkout01", 5.0f);
-    s.set_int("CurrentLevelF", 1);
-    s.set_float("Checkout02", 5.0f);
-    s.set_int("CurrentLevelH", 1);
-    s.set_float("Checkout03", 5.0f);
-    s.set_int("CurrentLevelP", 1);
-    for (const char* key : {"CustomerCapacity01", "CustomerCapacity02", "CustomerCapacity03"})
-        s.set_int(key, seeds.customer_capacity);
+    keys::CurrentPath.set(s, 0);
+    for (std::size_t i = 0; i < seeds.units.size(); ++i) seeds.units[i].set(s, i == 0 ? 1 : 0);
+    keys::mergeCar.set(s, 50);
+    keys::income.set(s, 50);
+    seeds.add_price.set(s, 10);
+    keys::CurrentIncome.set(s, 0);
+    for (std::size_t k = 0; k < 3; ++k) {
+        keys::Checkout[k].set(s, 5.0f);
+        keys::CurrentLevel[k].set(s, 1);
+    }
+    for (const keys::IntKey& capacity : keys::CustomerCapacity) capacity.set(s, seeds.customer_capacity);
 }
 
 }  // namespace game

@@ -1,8 +1,6 @@
 // The path followers.
 #include "game/paths/path_follower.h"
 
-#include "game/avatar/player_controller.h"
-
 namespace game {
 
 void PathFollowerBase::on_start() {
@@ -13,7 +11,7 @@ void PathFollowerBase::on_start() {
             if (PathFollowerBase* f = self.get()) f->OnPathChanged();
         });
     }
-    player = world().find_first<PlayerController>();
+    player = world().find_first<PlayerRecord>();
 }
 
 void PathFollowerBase::on_update() {

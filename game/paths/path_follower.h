@@ -4,10 +4,9 @@
 
 #include "engine/lt.h"
 #include "engine/path/path_creator.h"
+#include "game/base/player_record.h"
 
 namespace game {
-
-class PlayerController;
 
 // The shared behaviour of the two followers.
 class PathFollowerBase : public lt::Component {
@@ -23,7 +22,7 @@ public:
 
 protected:
     float distanceTravelled = 0.0f;
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 class PathFollower : public PathFollowerBase {

@@ -3,7 +3,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/tween/tweens.h"
-#include "game/restaurant/restaurant.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ void DragOrder::on_start() {
 void DragOrder::on_update() {
     const lt::Object* probe = TrayCheck.get();
     if (!probe) {
-        warn_missing(*this, "TrayCheck");
+        note_missing(*this, "TrayCheck");
         return;
     }
     lt::Physics* physics = lt::physics(world());

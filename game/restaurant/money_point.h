@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/base/player_record.h"
 
 namespace game {
-
-class PlayerController;
 
 class MoneyPoint : public lt::Component {
 public:
@@ -49,7 +48,7 @@ private:
 
     float elapsed = 0.0f;
     float elapsed2 = 0.0f;
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
     float fillAmount = 0.0f;  // 50-steps paid in this scene
     int total = 0;            // remaining price at scene start
     bool opened_ = false;

@@ -2,7 +2,7 @@
 #include "game/restaurant/money_points.h"
 
 #include "engine/lt.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/player_record.h"
 #include "game/restaurant/money_point.h"
 #include "game/restaurant/particle_collector.h"
 #include "game/restaurant/profit_point.h"

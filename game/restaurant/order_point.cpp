@@ -2,10 +2,10 @@
 #include "game/restaurant/order_point.h"
 
 #include "engine/physics/collider.h"
-#include "game/flow/money.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/capsule.h"
-#include "game/restaurant/restaurant.h"
 
 namespace game {
 
@@ -19,7 +19,7 @@ void OrderPoint::seat(lt::Object& seat) {
     if (!seat.compare_tag("Capsule") && !seat.compare_tag("Capsule2")) return;
     const Capsule* capsule = seat.get_component<Capsule>();
     if (!capsule) {
-        warn_missing(*this, "Capsule on seat " + seat.path());
+        note_missing(*this, "Capsule on seat " + seat.path());
         return;
     }
     // The seat's own count is refreshed each frame, so one pass seats at most one rider.
@@ -54,7 +54,7 @@ void OrderPoint::AddItem(lt::Transform& item) {
     if (hangerHoldingNo > collectorCapasity) return;
     lt::Object* stand = itemStandTransform.get();
     if (!stand) {
-        warn_missing(*this, "itemStandTransform");
+        note_missing(*this, "itemStandTransform");
         return;
     }
     hangerHoldingNo = add_clamped(hangerHoldingNo, 1);

@@ -1,7 +1,7 @@
 // The particle swallower.
 #include "game/restaurant/particle_collector.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

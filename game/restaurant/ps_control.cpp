@@ -1,7 +1,7 @@
 // The particle burst.
 #include "game/restaurant/ps_control.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

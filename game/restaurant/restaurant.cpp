@@ -1,4 +1,4 @@
-// Registration of the restaurant components, and the shared warning for missing scene references.
+// Registration of the restaurant components.
 #include "game/restaurant/restaurant.h"
 
 #include <string>
@@ -18,12 +18,6 @@
 #include "game/restaurant/tray.h"
 
 namespace game {
-
-void warn_missing(const lt::Component& component, std::string_view field) {
-    const std::string where = component.object().path() + ": " + component.type().name + ": ";
-    const std::string key = where + std::string(field);
-    component.log().warn_once(key, key + " is missing; skipped");
-}
 
 void register_restaurant(lt::Registry& registry) {
     registry.add<Customer>("Customer")

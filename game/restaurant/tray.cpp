@@ -2,15 +2,15 @@
 #include "game/restaurant/tray.h"
 
 #include "engine/physics/physics.h"
-#include "game/flow/money.h"
-#include "game/restaurant/restaurant.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
 
 namespace game {
 
 void Tray::on_update() {
     const lt::Object* probe = TrayCheck.get();
     if (!probe) {
-        warn_missing(*this, "TrayCheck");
+        note_missing(*this, "TrayCheck");
         return;
     }
     lt::Physics* physics = lt::physics(world());

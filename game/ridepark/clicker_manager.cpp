@@ -6,29 +6,23 @@
 
 #include "engine/anim/animator.h"
 #include "engine/tween/tweens.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
-#include "game/flow/money.h"
 #include "game/flow/new_map.h"
 #include "game/flow/number_text.h"
+#include "game/flow/purchase.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/touch_gate.h"
 #include "game/paths/path_follower.h"
-#include "game/ridepark/park_support.h"
 #include "game/ridepark/ride_table.h"
 #include "game/vehicles/car_type.h"
 
 namespace game {
 
-using park::add_to_key;
-using park::charge;
-using park::element;
-using park::gate;
-using park::live_with_tag;
-using park::note_missing;
-using park::play_purchase_sound;
-using park::show;
-using park::take_three;
 
 namespace {
 
@@ -55,6 +49,11 @@ int& ClickerManager::next_capsule(int ride) {
 
 bool ClickerManager::ignoreUI() { return pointer_over_ui(world()); }
 
+bool ClickerManager::queue_open(std::size_t i) const {
+    const lt::Object* queue = element(Queues, i);
+    return queue && queue->active_in_hierarchy();
+}
+
 // The road of a path index. The ride park never gates the road purchase, so a fourth press would
 // name a road that is not there: the clickers then stay on the last road instead of reading past
 // the list.
@@ -79,25 +78,25 @@ lt::PathCreator* ClickerManager::road(int path) {
 
 void ClickerManager::on_start() {
     lt::Store& s = store();
-    currentPath = s.get_int("CurrentPath");
-    player = world().find_first<PlayerController>();
+    currentPath = keys::CurrentPath.get(s);
+    player = world().find_first<PlayerRecord>();
     if (!player.get()) note_missing(*this, "player");
 
-    currentLunaNum1 = s.get_int("currentLunaNum11");
-    currentLunaNum2 = s.get_int("currentLunaNum22");
-    currentLunaNum3 = s.get_int("currentLunaNum33");
+    currentLunaNum1 = keys::RideSeats[0].get(s);
+    currentLunaNum2 = keys::RideSeats[1].get(s);
+    currentLunaNum3 = keys::RideSeats[2].get(s);
     currentLunaNum11 = currentLunaNum1 > 0 ? add_clamped(currentLunaNum1, 1) : 1;
     currentLunaNum22 = currentLunaNum2 > 0 ? add_clamped(currentLunaNum2, 1) : 1;
     currentLunaNum33 = currentLunaNum3 > 0 ? add_clamped(currentLunaNum3, 1) : 1;
 
-    if (s.get_int("CurrentPath") == 0) {
-        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
+    if (keys::CurrentPath.get(s) == 0) {
+        if (PlayerRecord* p = player.get()) p->stageLevel = StageLevel::Level01;
         show(element(Menus, 3), false);
         show(element(Menus, 4), false);
         CurrentIncomeValue = 0;
     }
     start_sequence(Clicker01Check(), "Clicker01Check");
-    if (s.get_int("FirstTime") == 0) seed_new_game();
+    if (keys::FirstTime.get(s) == 0) seed_new_game();
 }
 
 void ClickerManager::seed_new_game() {
@@ -114,31 +113,31 @@ void ClickerManager::seed_new_game() {
     }
 
     lt::Store& s = store();
-    s.set_int("Money", 500);
-    add_to_key(s, "addC", 5);
-    for (const Ride& r : kRides) s.set_int(r.ticket_key, 1);
-    for (const Ride& r : kRides) s.set_float(r.speed_key, 0.5f);
-    s.set_int("Price01", 250);
-    s.set_int("Price02", 10);
-    s.set_int("Price03", 500);
-    s.set_int("Speed01", 300);
-    s.set_int("Speed02", 50);
-    s.set_int("Speed03", 1000);
-    s.set_int("Luna01", 1500);
-    s.set_int("Luna02", 500);
-    s.set_int("Luna03", 3000);
-    add_to_key(s, "mergeCar", 30);
-    add_to_key(s, "income", 25);
-    s.set_float("Checkout01", 5.0f);
-    s.set_int("CurrentLevelF", 1);
-    s.set_float("Checkout02", 5.0f);
-    s.set_int("CurrentLevelH", 1);
-    s.set_float("Checkout03", 5.0f);
-    s.set_int("CurrentLevelP", 1);
-    s.set_int("CustomerCapacity01", 7);
-    s.set_int("CustomerCapacity02", 7);
-    s.set_int("CustomerCapacity03", 7);
-    s.set_int("FirstTime", 1);
+    keys::Money.set(s, 500);
+    keys::addC.add(s, 5);
+    for (const Ride& r : kRides) r.ticket_key.set(s, 1);
+    for (const Ride& r : kRides) r.speed_key.set(s, 0.5f);
+    keys::Price[0].set(s, 250);
+    keys::Price[1].set(s, 10);
+    keys::Price[2].set(s, 500);
+    keys::Speed[0].set(s, 300);
+    keys::Speed[1].set(s, 50);
+    keys::Speed[2].set(s, 1000);
+    keys::Luna[0].set(s, 1500);
+    keys::Luna[1].set(s, 500);
+    keys::Luna[2].set(s, 3000);
+    keys::mergeCar.add(s, 30);
+    keys::income.add(s, 25);
+    keys::Checkout[0].set(s, 5.0f);
+    keys::CurrentLevel[0].set(s, 1);
+    keys::Checkout[1].set(s, 5.0f);
+    keys::CurrentLevel[1].set(s, 1);
+    keys::Checkout[2].set(s, 5.0f);
+    keys::CurrentLevel[2].set(s, 1);
+    keys::CustomerCapacity[0].set(s, 7);
+    keys::CustomerCapacity[1].set(s, 7);
+    keys::CustomerCapacity[2].set(s, 7);
+    keys::FirstTime.set(s, 1);
 }
 
 lt::Sequence ClickerManager::Clicker01Check() {
@@ -153,7 +152,7 @@ lt::Sequence ClickerManager::Clicker01Check() {
 void ClickerManager::on_update() {
     const float dt = world().time().delta;
     show_income_rate();
-    currentPath = store().get_int("CurrentPath");
+    currentPath = keys::CurrentPath.get(store());
     show_prices();
     show_ride_costs();
     open_money_points();
@@ -171,8 +170,8 @@ void ClickerManager::show_income_rate() {
 }
 
 void ClickerManager::measure_income(float dt) {
-    if (!park::interval_elapsed(elapsed3, 9.99f, dt)) return;
-    const std::int64_t earned = static_cast<std::int64_t>(store().get_int("moneyM1")) - store().get_int("moneyM2");
+    if (!interval_elapsed(elapsed3, 9.99f, dt)) return;
+    const std::int64_t earned = static_cast<std::int64_t>(keys::moneyM1.get(store())) - keys::moneyM2.get(store());
     LapProfit = static_cast<float>(earned);
 }
 
@@ -199,8 +198,8 @@ void ClickerManager::spawn_capsule(int ride, int k) {
 }
 
 void ClickerManager::addClicker() {
-    if (const Ride* r = ride_of(currentLuna)) add_to_key(store(), r->pending_key, 1);
-    add_to_key(store(), "addC", 50);
+    if (const Ride* r = ride_of(currentLuna)) r->pending_key.add(store(), 1);
+    keys::addC.add(store(), 50);
     charge(CurrentAddValue);
     play_purchase_sound();
 }
@@ -211,18 +210,18 @@ void ClickerManager::addClicker() {
 // paid for, and nobody has walked to another ride since.
 void ClickerManager::run_capsule_builder(float dt) {
     if (isAddC) return;
-    if (!park::interval_elapsed(elapsed2, 0.5f, dt)) return;
+    if (!interval_elapsed(elapsed2, 0.5f, dt)) return;
     lt::Store& s = store();
     for (const Ride& r : kRides) {
-        const int pending = s.get_int(r.pending_key);
+        const int pending = r.pending_key.get(s);
         if (pending < 1) continue;
         if (currentLuna == r.number || currentLuna == 0) {
             int& next = next_capsule(r.number);
             spawn_capsule(r.number, next);
-            s.set_int(r.built_key, next);
+            r.built_key.set(s, next);
             next = add_clamped(next, 1);
         }
-        s.set_int(r.pending_key, pending - 1);
+        r.pending_key.set(s, pending - 1);
     }
 }
 
@@ -240,10 +239,10 @@ void ClickerManager::run_capsule_restore(float dt) {
     for (const Ride& r : kRides) {
         Restore& x = restores[r.number - 1];
         if (!x.running) continue;
-        if (!park::interval_elapsed(x.timer, r.restore_interval, dt)) continue;
+        if (!interval_elapsed(x.timer, r.restore_interval, dt)) continue;
         // A countdown already at 0 names no capsule (a purchase may have raised the stored count
         // of a ride that had none at the scene start).
-        if (store().get_int(r.built_key) >= 1 && x.countdown >= 1) {
+        if (r.built_key.get(store()) >= 1 && x.countdown >= 1) {
             spawn_capsule(r.number, x.countdown);
             x.countdown -= 1;
         }
@@ -255,8 +254,8 @@ void ClickerManager::run_capsule_restore(float dt) {
 
 void ClickerManager::increasePrice() {
     if (const Ride* r = ride_of(currentLuna)) {
-        add_to_key(store(), r->ticket_cost_key, 100);
-        add_to_key(store(), r->ticket_key, 1);
+        r->ticket_cost_key.add(store(), 100);
+        r->ticket_key.add(store(), 1);
     }
     charge(CurrentPriceValue);
     play_purchase_sound();
@@ -264,8 +263,8 @@ void ClickerManager::increasePrice() {
 
 void ClickerManager::increaseSpeed() {
     if (const Ride* r = ride_of(currentLuna)) {
-        add_to_key(store(), r->speed_cost_key, 100);
-        store().set_float(r->speed_key, store().get_float(r->speed_key) + 0.1f);
+        r->speed_cost_key.add(store(), 100);
+        r->speed_key.set(store(), r->speed_key.get(store()) + 0.1f);
     }
     charge(CurrentSpeedValue);
     play_purchase_sound();
@@ -282,7 +281,7 @@ void ClickerManager::mergeClicker() {
     std::vector<lt::Object*> tier1 = live_with_tag(world(), "Clicker01");
     std::vector<lt::Object*> tier2 = live_with_tag(world(), "Clicker02");
     // Raised for every press that gets this far, merge or not.
-    add_to_key(store(), "mergeCar", 60);
+    keys::mergeCar.add(store(), 60);
 
     struct Row {
         int lower;
@@ -298,8 +297,8 @@ void ClickerManager::mergeClicker() {
 
     lt::Store& s = store();
     // The scene's own carts were never counted in the store.
-    take_three(s, kClickerTags[row.lower - 1]);
-    add_to_key(s, kClickerTags[upper - 1], 1);
+    take_three(s, keys::Clicker[static_cast<std::size_t>(row.lower - 1)]);
+    keys::Clicker[static_cast<std::size_t>(upper - 1)].add(s, 1);
 
     lt::Object* survivor = list[0];
     lt::Transform& st = survivor->transform();
@@ -307,7 +306,7 @@ void ClickerManager::mergeClicker() {
     world().destroy(list[2]);
     world().destroy(list[1]);
     show(element(Queues, row.queue), true);
-    if (s.get_int("CurrentIncome") == row.income_from) s.set_int("CurrentIncome", row.income_to);
+    if (keys::CurrentIncome.get(s) == row.income_from) keys::CurrentIncome.set(s, row.income_to);
 
     survivor->set_tag(kClickerTags[upper - 1]);
     if (auto* agent = survivor->get_component<CarType>()) agent->carType = upper;
@@ -342,7 +341,7 @@ void ClickerManager::mergeClicker() {
 // --- Tap credit, hints and ride speeds ----------------------------------------------------------
 
 void ClickerManager::run_taps_hints_and_speeds(float dt) {
-    if (park::interval_elapsed(elapsed, 0.25f, dt)) touchCounts -= 1;
+    if (interval_elapsed(elapsed, 0.25f, dt)) touchCounts -= 1;
     if (touchCounts < 1) {
         isTouch = false;
         if (touchCounts < 0) touchCounts = 0;
@@ -352,18 +351,18 @@ void ClickerManager::run_taps_hints_and_speeds(float dt) {
     if (first_touch_began(world())) touchCounts = add_clamped(touchCounts, 1);
 
     lt::Store& s = store();
-    const PlayerController* p = player.get();
+    const PlayerRecord* p = player.get();
     const bool at_control_point = p && p->playerstatus == PlayerStatus::InOrder;
     const lt::Object* ride2 = element(Lunas, 1);
-    show(ComeHere.get(), s.get_int("ComeHere") == 0 && ride2 && ride2->active_in_hierarchy());
-    if (s.get_int("ClickHand") == 0 && at_control_point) {
+    show(ComeHere.get(), keys::ComeHere.get(s) == 0 && ride2 && ride2->active_in_hierarchy());
+    if (keys::ClickHand.get(s) == 0 && at_control_point) {
         show(ClickHand.get(), true);
-        s.set_int("ComeHere", 1);
+        keys::ComeHere.set(s, 1);
         show(ComeHere.get(), false);
     } else {
         show(ClickHand.get(), false);
     }
-    if (s.get_int("LookOrder") == 0 && s.get_int("order1") >= 1) {
+    if (keys::LookOrder.get(s) == 0 && keys::order[0].get(s) >= 1) {
         show(LookOrder.get(), true);
         // One pending end is enough: every one would end the hint the same way, 10 s after the
         // first frame that showed it.
@@ -373,7 +372,7 @@ void ClickerManager::run_taps_hints_and_speeds(float dt) {
     }
 
     const bool fast = isTouch && !ignoreUI();
-    if (fast && at_control_point) s.set_int("ClickHand", 1);
+    if (fast && at_control_point) keys::ClickHand.set(s, 1);
     drive_ride_speeds(fast);
 }
 
@@ -402,17 +401,17 @@ void ClickerManager::drive_ride_speeds(bool fast) {
         return;
     }
     if (currentLuna == 0) {
-        for (const Ride& r : kRides) play(r.number, s.get_float(r.speed_key));
+        for (const Ride& r : kRides) play(r.number, r.speed_key.get(s));
     } else if (current) {
-        play(current->number, s.get_float(current->speed_key));
-        if (current->number == 3) play_seats(2.0f * s.get_float(current->speed_key));
+        play(current->number, current->speed_key.get(s));
+        if (current->number == 3) play_seats(2.0f * current->speed_key.get(s));
     }
 }
 
 lt::Sequence ClickerManager::waitLookOrder() {
     co_await lt::wait(10.0f);
     show(LookOrder.get(), false);
-    store().set_int("LookOrder", 1);
+    keys::LookOrder.set(store(), 1);
 }
 
 // --- Menu: prices, money points, button rules ---------------------------------------------------
@@ -422,17 +421,17 @@ void ClickerManager::show_prices() {
     if (add && add->object().active_in_hierarchy()) add->text = "$" + std::to_string(CurrentAddValue);
     lt::Text* next_map = CurrentNextMapV.get();
     if (next_map && next_map->object().active_in_hierarchy())
-        next_map->text = next_map_text(store().get_int("nextMap"));
+        next_map->text = next_map_text(keys::nextMap.get(store()));
 }
 
 void ClickerManager::show_ride_costs() {
     const lt::Store& s = store();
-    CurrentIncomeValue = s.get_int("CurrentIncome");
+    CurrentIncomeValue = keys::CurrentIncome.get(s);
     const Ride* r = ride_of(currentLuna);
     if (!r) return;
-    CurrentPriceValue = s.get_int(r->ticket_cost_key);
+    CurrentPriceValue = r->ticket_cost_key.get(s);
     if (lt::Text* label = CurrentPriceV.get()) label->text = "$" + std::to_string(CurrentPriceValue);
-    CurrentSpeedValue = s.get_int(r->speed_cost_key);
+    CurrentSpeedValue = r->speed_cost_key.get(s);
     if (lt::Text* label = CurrentSpeedV.get()) label->text = "$" + std::to_string(CurrentSpeedValue);
 }
 
@@ -445,13 +444,13 @@ void ClickerManager::open_money_points() {
 
 // Stage Level01 with a ride selected only; otherwise the three buttons keep their last state.
 void ClickerManager::run_button_rules() {
-    const PlayerController* p = player.get();
+    const PlayerRecord* p = player.get();
     const Ride* r = ride_of(currentLuna);
     if (!p || p->stageLevel != StageLevel::Level01 || !r) return;
     const lt::Store& s = store();
-    const int money = s.get_int("Money");
+    const int money = keys::Money.get(s);
 
-    const int capsule_price = s.get_int("addC");
+    const int capsule_price = keys::addC.get(s);
     CurrentAddValue = capsule_price;
     if (next_capsule(r->number) < r->capsule_cap) {
         show(AddMax.get(), false);
@@ -463,13 +462,13 @@ void ClickerManager::run_button_rules() {
         gate(element(Menus, 0), CurrentAddV.get(), false);
     }
 
-    gate(element(Menus, 1), CurrentPriceV.get(), money >= s.get_int(r->ticket_cost_key));
+    gate(element(Menus, 1), CurrentPriceV.get(), money >= r->ticket_cost_key.get(s));
 
     lt::Button* speed = element(Menus, 2);
     if (r->has_speed_button) {
         show(speed, true);
         gate(speed, CurrentSpeedV.get(),
-             money >= s.get_int(r->speed_cost_key) && s.get_float(r->speed_key) < kTopTurningSpeed);
+             money >= r->speed_cost_key.get(s) && r->speed_key.get(s) < kTopTurningSpeed);
     } else {
         show(speed, false);
     }
@@ -480,7 +479,7 @@ void ClickerManager::run_button_rules() {
 // The charge is the raised price.
 void ClickerManager::addIncome() {
     play_purchase_sound();
-    const PlayerController* p = player.get();
+    const PlayerRecord* p = player.get();
     if (!p) {
         note_missing(*this, "player");
         return;
@@ -493,22 +492,22 @@ void ClickerManager::addIncome() {
         default: return;
     }
     lt::Store& s = store();
-    add_to_key(s, "CurrentIncome", 1);
-    add_to_key(s, "income", step);
-    charge(s.get_int("income"));
+    keys::CurrentIncome.add(s, 1);
+    keys::income.add(s, step);
+    charge(keys::income.get(s));
 }
 
 void ClickerManager::addRoad() {
     lt::Store& s = store();
-    add_to_key(s, "CurrentPath", 1);
-    charge(s.get_int("addRoad"));
+    keys::CurrentPath.add(s, 1);
+    charge(keys::addRoad.get(s));
     std::vector<lt::Object*> clickers;
     for (const char* tag : kClickerTags)
         for (lt::Object* c : live_with_tag(world(), tag)) clickers.push_back(c);
     play_purchase_sound();
 
-    const int path = s.get_int("CurrentPath");
-    PlayerController* p = player.get();
+    const int path = keys::CurrentPath.get(s);
+    PlayerRecord* p = player.get();
     switch (path) {
         case 0:
             if (p) p->stageLevel = StageLevel::Level01;
@@ -520,7 +519,7 @@ void ClickerManager::addRoad() {
             if (p) p->stageLevel = StageLevel::Level02;
             show(element(Menus, 2), true);
             show(element(Menus, 3), false);
-            s.set_int("income", 500);
+            keys::income.set(s, 500);
             break;
         case 2:
             show(element(Levels, 0), true);
@@ -529,7 +528,7 @@ void ClickerManager::addRoad() {
             if (p) p->stageLevel = StageLevel::Level03;
             show(element(Menus, 2), true);
             show(element(Menus, 3), false);
-            s.set_int("income", 3000);
+            keys::income.set(s, 3000);
             break;
         default: break;
     }
@@ -542,22 +541,22 @@ void ClickerManager::addRoad() {
 // The ride keys (capsules, pending purchases, tickets, speeds, their costs, hints) carry over.
 void ClickerManager::nextMap() {
     lt::Store& s = store();
-    const int level = s.get_int("Level");
+    const int level = keys::Level.get(s);
     if (level == 1 || level == 2) {
-        charge(s.get_int("nextMap"));
-        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
-        seed_new_map(s, {"Clicker", "addC", 7});
+        charge(keys::nextMap.get(s));
+        if (PlayerRecord* p = player.get()) p->stageLevel = StageLevel::Level01;
+        seed_new_map(s, {keys::Clicker, keys::addC, 7});
         // The map it opens is a vehicle town, which starts from its own keys: without them it would
         // open with an empty road and vehicles at $0 (the park's new game already wrote
         // "FirstTime", so the town does not seed them). So the town's first vehicle and its price
         // are written too, as the town's own move to a new map writes them.
-        seed_new_map(s, {"Car", "addCar", 7});
+        seed_new_map(s, {keys::Car, keys::addCar, 7});
         if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
             spawner->NextLevel();
         else
             note_missing(*this, "LevelSpawner");
     }
-    if (s.get_int("Level") > 2) {
+    if (keys::Level.get(s) > 2) {
         show(UpdateUI.get(), true);
         start_sequence(uiCancel(), "uiCancel");
     }
@@ -571,18 +570,18 @@ lt::Sequence ClickerManager::uiCancel() {
 // The ride park does not close these buttons, so the press itself stops at the vehicle menu's
 // floor: below it the collectors would come to produce every frame, and at 0 not at all. A press
 // at the floor changes and charges nothing.
-void ClickerManager::speed_up_counter(const char* interval_key, const char* level_key) {
+void ClickerManager::speed_up_counter(std::size_t counter) {
     lt::Store& s = store();
-    const float shorter = s.get_float(interval_key) - 0.5f;
+    const float shorter = keys::Checkout[counter].get(s) - 0.5f;
     if (!(shorter >= kShortestCounterInterval)) return;
-    s.set_float(interval_key, shorter);
-    add_to_key(s, level_key, 1);
+    keys::Checkout[counter].set(s, shorter);
+    keys::CurrentLevel[counter].add(s, 1);
     charge(100);
 }
 
-void ClickerManager::SpeedUpFries() { speed_up_counter("Checkout01", "CurrentLevelF"); }
-void ClickerManager::SpeedUpHamburger() { speed_up_counter("Checkout02", "CurrentLevelH"); }
-void ClickerManager::SpeedUpPizza() { speed_up_counter("Checkout03", "CurrentLevelP"); }
+void ClickerManager::SpeedUpFries() { speed_up_counter(0); }
+void ClickerManager::SpeedUpHamburger() { speed_up_counter(1); }
+void ClickerManager::SpeedUpPizza() { speed_up_counter(2); }
 
 void ClickerManager::openMainMenu2() { show(MainMenu2.get(), true); }
 

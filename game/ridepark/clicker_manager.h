@@ -7,7 +7,8 @@
 #include "engine/path/path_creator.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/player_record.h"
+#include "game/base/ride_park.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ namespace game {
 // on the ride current at build time, raises ticket prices and turning speeds, merges clickers, runs
 // the tap speed-up of the rides and the three hints, measures the recent income, and every frame
 // decides how the bottom bar reads.
-class ClickerManager : public lt::Component {
+class ClickerManager : public RidePark {
 public:
     // [0] add capsule, [1] ticket price, [2] turning speed; [3] and [4] are only hidden here.
     std::vector<lt::Ref<lt::Button>> Menus;
@@ -77,6 +78,10 @@ public:
 
     bool ignoreUI();
 
+    // What customers and control points ask of the park.
+    bool queue_open(std::size_t i) const override;
+    void select_ride(int ride) override { currentLuna = ride; }
+
     // The shortest a counter's interval gets through the speed-ups: the vehicle menu's floor
     // (level 8 of 5.0 s in steps of 0.5 s).
     static constexpr float kShortestCounterInterval = 1.5f;
@@ -101,7 +106,7 @@ private:
     void show_ride_costs();
     void open_money_points();
     void run_button_rules();
-    void speed_up_counter(const char* interval_key, const char* level_key);
+    void speed_up_counter(std::size_t counter);
     lt::Sequence uiCancel();
 
     lt::Object* hub(int ride) const;
@@ -115,7 +120,7 @@ private:
     float elapsed = 0.0f;   // tap-credit decay
     float elapsed2 = 0.0f;  // capsule builder
     float elapsed3 = 0.0f;  // income measuring
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 }  // namespace game

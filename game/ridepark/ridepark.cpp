@@ -11,6 +11,7 @@ namespace game {
 
 void register_ridepark(lt::Registry& registry) {
     registry.add<ClickerManager>("ClickerManager")
+        .base<RidePark>()
         .field("Menus", &ClickerManager::Menus)
         .size(5)
         .field("MainMenu2", &ClickerManager::MainMenu2)

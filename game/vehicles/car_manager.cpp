@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/level_spawner.h"
-#include "game/flow/money.h"
 #include "game/flow/new_map.h"
 #include "game/flow/number_text.h"
 #include "game/flow/touch_gate.h"
@@ -53,11 +54,11 @@ lt::Object* CarManager::spawn_vehicle(int tier) {
 
 void CarManager::on_start() {
     lt::Store& s = store();
-    currentPath = s.get_int("CurrentPath");
-    player = world().find_first<PlayerController>();
-    PlayerController* p = player.get();
+    currentPath = keys::CurrentPath.get(s);
+    player = world().find_first<PlayerRecord>();
+    PlayerRecord* p = player.get();
     if (!p) note_missing(*this, "player");
-    switch (s.get_int("CurrentPath")) {
+    switch (keys::CurrentPath.get(s)) {
         case 0:
             if (p) p->stageLevel = StageLevel::Level01;
             show(element(Menus, 3), false);
@@ -75,7 +76,7 @@ void CarManager::on_start() {
         default: break;
     }
     chain_.begin(*this, s, [this](int tier) { spawn_vehicle(tier); });
-    if (s.get_int("FirstTime") == 0) seed_new_game();
+    if (keys::FirstTime.get(s) == 0) seed_new_game();
 }
 
 // The counts were read before the seeding, so the chain releases nothing in a new game: its one
@@ -83,20 +84,20 @@ void CarManager::on_start() {
 void CarManager::seed_new_game() {
     lt::Store& s = store();
     spawn_vehicle(1);
-    add_to_key(s, "Car01", 1);
-    add_to_key(s, "addCar", 20);
-    add_to_key(s, "mergeCar", 30);
-    add_to_key(s, "income", 25);
-    s.set_float("Checkout01", 5.0f);
-    s.set_int("CurrentLevelF", 1);
-    s.set_float("Checkout02", 5.0f);
-    s.set_int("CurrentLevelH", 1);
-    s.set_float("Checkout03", 5.0f);
-    s.set_int("CurrentLevelP", 1);
-    s.set_int("CustomerCapacity01", 1);
-    s.set_int("CustomerCapacity02", 1);
-    s.set_int("CustomerCapacity03", 1);
-    s.set_int("FirstTime", 1);
+    keys::Car[0].add(s, 1);
+    keys::addCar.add(s, 20);
+    keys::mergeCar.add(s, 30);
+    keys::income.add(s, 25);
+    keys::Checkout[0].set(s, 5.0f);
+    keys::CurrentLevel[0].set(s, 1);
+    keys::Checkout[1].set(s, 5.0f);
+    keys::CurrentLevel[1].set(s, 1);
+    keys::Checkout[2].set(s, 5.0f);
+    keys::CurrentLevel[2].set(s, 1);
+    keys::CustomerCapacity[0].set(s, 1);
+    keys::CustomerCapacity[1].set(s, 1);
+    keys::CustomerCapacity[2].set(s, 1);
+    keys::FirstTime.set(s, 1);
 }
 
 // --- The frame --------------------------------------------------------------------------------
@@ -104,10 +105,10 @@ void CarManager::seed_new_game() {
 void CarManager::on_update() {
     const float dt = world().time().delta;
     show_income_label(LapProfit, " / sec");
-    currentPath = store().get_int("CurrentPath");
+    currentPath = keys::CurrentPath.get(store());
     show_prices(store(), {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                           CurrentNextMapV.get()},
-                CurrentMergeValue, CurrentAddValue, next_map_text(store().get_int("nextMap")));
+                CurrentMergeValue, CurrentAddValue, next_map_text(keys::nextMap.get(store())));
     open_money_gates();
     count_fleet();
     gate_merge_button();
@@ -132,7 +133,7 @@ void CarManager::count_fleet() {
     on_road_ = static_cast<int>(whole_fleet(w).size());
     if (interval_elapsed(elapsed3, 9.99f, w.time().delta)) {
         const std::int64_t earned =
-            static_cast<std::int64_t>(store().get_int("moneyM1")) - store().get_int("moneyM2");
+            static_cast<std::int64_t>(keys::moneyM1.get(store())) - keys::moneyM2.get(store());
         LapProfit = static_cast<float>(earned);
     }
 }
@@ -141,8 +142,8 @@ void CarManager::count_fleet() {
 
 void CarManager::addCar() {
     AddCarCount = add_clamped(AddCarCount, 1);
-    add_to_key(store(), "Car01", 1);
-    add_to_key(store(), "addCar", 30);
+    keys::Car[0].add(store(), 1);
+    keys::addCar.add(store(), 30);
     charge(CurrentAddValue);
     play_purchase_sound();
 }
@@ -166,7 +167,7 @@ void CarManager::mergeCars() {
 
     std::vector<lt::Object*> tier1 = live_with_tag(world(), "Car01");
     std::vector<lt::Object*> tier2 = live_with_tag(world(), "Car02");
-    add_to_key(store(), "mergeCar", 60);
+    keys::mergeCar.add(store(), 60);
 
     struct Row {
         int lower;
@@ -181,8 +182,8 @@ void CarManager::mergeCars() {
     std::vector<lt::Object*>& list = *row.list;
 
     lt::Store& s = store();
-    take_three(s, kTierTags[row.lower - 1]);
-    add_to_key(s, kTierTags[upper - 1], 1);
+    take_three(s, keys::Car[static_cast<std::size_t>(row.lower - 1)]);
+    keys::Car[static_cast<std::size_t>(upper - 1)].add(s, 1);
 
     lt::Object* survivor = list[0];
     lt::Transform& st = survivor->transform();
@@ -190,7 +191,7 @@ void CarManager::mergeCars() {
     world().destroy(list[2]);
     world().destroy(list[1]);
     show(element(Queues, row.queue), true);
-    if (s.get_int("CurrentIncome") == row.income_from) s.set_int("CurrentIncome", row.income_to);
+    if (keys::CurrentIncome.get(s) == row.income_from) keys::CurrentIncome.set(s, row.income_to);
 
     survivor->set_tag(kTierTags[upper - 1]);
     if (auto* agent = survivor->get_component<CarType>()) agent->carType = upper;
@@ -219,7 +220,7 @@ void CarManager::run_tap_speed_up(float dt) {
 // Each income level opens one more money gate: level 1 the first two, level 6 all seven. The first
 // two levels also open the hamburger and pizza queues.
 void CarManager::open_money_gates() {
-    CurrentIncomeValue = store().get_int("CurrentIncome");
+    CurrentIncomeValue = keys::CurrentIncome.get(store());
     const int level = CurrentIncomeValue;
     if (level < 1 || level > 6) return;
     for (std::size_t i = 0; i < 7; ++i) show(element(MoneyPoints, i), static_cast<int>(i) <= level);
@@ -229,26 +230,26 @@ void CarManager::open_money_gates() {
 
 void CarManager::gate_merge_button() {
     const lt::Store& s = store();
-    const int price = s.get_int("mergeCar");
-    const bool enough = s.get_int("Money") >= price;
+    const int price = keys::mergeCar.get(s);
+    const bool enough = keys::Money.get(s) >= price;
     const bool mergeable = count_live_with_tag(world(), "Car01") >= 3 || count_live_with_tag(world(), "Car02") >= 3;
     gate(element(Menus, 1), CurrentMergeV.get(), mergeable && enough);
     CurrentMergeValue = price;
 }
 
 void CarManager::run_stage_menus() {
-    PlayerController* p = player.get();
+    PlayerRecord* p = player.get();
     if (!p) return;
     lt::Store& s = store();
-    const int money = s.get_int("Money");
+    const int money = keys::Money.get(s);
     const int incomes = static_cast<int>(count_live_with_tag(world(), "Income"));
-    const auto gate_by = [&](std::size_t button, lt::Text* label, const char* key) {
-        gate(element(Menus, button), label, money >= s.get_int(key));
+    const auto gate_by = [&](std::size_t button, lt::Text* label, const keys::IntKey& price) {
+        gate(element(Menus, button), label, money >= price.get(s));
     };
     const auto show_next_map = [&](StageLevel stage) {
-        if (const int price = next_map_price(stage, s.get_int("Level"))) s.set_int("nextMap", price);
+        if (const int price = next_map_price(stage, keys::Level.get(s))) keys::nextMap.set(s, price);
         show(element(Menus, 4), true);
-        gate_by(4, CurrentNextMapV.get(), "nextMap");
+        gate_by(4, CurrentNextMapV.get(), keys::nextMap);
     };
 
     road_cap_ = 0;
@@ -258,14 +259,14 @@ void CarManager::run_stage_menus() {
             CurrentAddValue = apply_vehicle_cap(s, stored_fleet(), 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (lt::Object* panel = MainMenu2.get(); panel && panel->active_in_hierarchy()) refresh_speed_up_panel();
             // Gated here as in the later stages, so an income level is never sold below its price.
-            gate_by(2, CurrentIncomeV.get(), "income");
+            gate_by(2, CurrentIncomeV.get(), keys::income);
             if (incomes >= 3 && first_road_price > 0) {
                 // The road to the second stage, offered as the second stage offers the third.
-                s.set_int("addRoad", first_road_price);
+                keys::addRoad.set(s, first_road_price);
                 show(element(Menus, 2), false);
                 show(element(Menus, 4), false);
                 show(element(Menus, 3), true);
-                gate_by(3, CurrentAddRoadV.get(), "addRoad");
+                gate_by(3, CurrentAddRoadV.get(), keys::addRoad);
             } else if (incomes >= 3) {
                 show(element(Menus, 3), false);
                 show_next_map(StageLevel::Level01);
@@ -277,12 +278,12 @@ void CarManager::run_stage_menus() {
             road_cap_ = 12;
             CurrentAddValue = apply_vehicle_cap(s, stored_fleet(), 12, element(Menus, 0), CurrentAddV.get(), AddMax.get());
             if (incomes >= 5) {
-                s.set_int("addRoad", 10000);
+                keys::addRoad.set(s, 10000);
                 show(element(Menus, 2), false);
                 show(element(Menus, 3), true);
-                gate_by(3, CurrentAddRoadV.get(), "addRoad");
+                gate_by(3, CurrentAddRoadV.get(), keys::addRoad);
             } else {
-                gate_by(2, CurrentIncomeV.get(), "income");
+                gate_by(2, CurrentIncomeV.get(), keys::income);
             }
             break;
         case StageLevel::Level03:
@@ -293,7 +294,7 @@ void CarManager::run_stage_menus() {
                 show(element(Menus, 3), false);
                 show_next_map(StageLevel::Level03);
             } else {
-                gate_by(2, CurrentIncomeV.get(), "income");
+                gate_by(2, CurrentIncomeV.get(), keys::income);
             }
             break;
         default: break;
@@ -302,16 +303,16 @@ void CarManager::run_stage_menus() {
 
 void CarManager::refresh_speed_up_panel() {
     lt::Store& s = store();
-    static constexpr const char* kLevelKeys[3] = {"CurrentLevelF", "CurrentLevelH", "CurrentLevelP"};
     for (std::size_t k = 0; k < 3; ++k)
-        if (lt::Text* label = element(Menus2, k)) label->text = "Level " + std::to_string(s.get_int(kLevelKeys[k]));
-    const int money = s.get_int("Money");
+        if (lt::Text* label = element(Menus2, k))
+            label->text = "Level " + std::to_string(keys::CurrentLevel[k].get(s));
+    const int money = keys::Money.get(s);
     for (std::size_t k = 0; k < 3; ++k) {
         lt::Object* queue = element(Queues, k);
         if (!queue || !queue->active_in_hierarchy()) continue;
         lt::Button* button = element(MainMenu2Elements, k);
         show(button, true);
-        gate(button, element(Menus2, k), money >= 100 && s.get_int(kLevelKeys[k]) <= 7);
+        gate(button, element(Menus2, k), money >= 100 && keys::CurrentLevel[k].get(s) <= 7);
     }
 }
 
@@ -332,7 +333,7 @@ void CarManager::show_road_scenery(int path) {
 // The price charged is the one the label showed; the stored price is raised for the next purchase.
 void CarManager::addIncome() {
     play_purchase_sound();
-    PlayerController* p = player.get();
+    PlayerRecord* p = player.get();
     if (!p) return;
     int step = 0;
     switch (p->stageLevel) {
@@ -350,17 +351,17 @@ void CarManager::addRoad() {
 
 void CarManager::nextMap() {
     lt::Store& s = store();
-    const int level = s.get_int("Level");
+    const int level = keys::Level.get(s);
     if (level == 1 || level == 2) {
-        charge(s.get_int("nextMap"));
-        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
-        seed_new_map(s, {"Car", "addCar", 1});
+        charge(keys::nextMap.get(s));
+        if (PlayerRecord* p = player.get()) p->stageLevel = StageLevel::Level01;
+        seed_new_map(s, {keys::Car, keys::addCar, 1});
         if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
             spawner->NextLevel();
         else
             note_missing(*this, "LevelSpawner");
     }
-    if (s.get_int("Level") > 2) {
+    if (keys::Level.get(s) > 2) {
         show(UpdateUI.get(), true);
         start_sequence(uiCancel(), "uiCancel");
     }
@@ -371,16 +372,16 @@ lt::Sequence CarManager::uiCancel() {
     show(UpdateUI.get(), false);
 }
 
-void CarManager::speed_up_counter(const char* interval_key, const char* level_key) {
+void CarManager::speed_up_counter(std::size_t counter) {
     lt::Store& s = store();
-    s.set_float(interval_key, s.get_float(interval_key) - 0.5f);
-    add_to_key(s, level_key, 1);
+    keys::Checkout[counter].set(s, keys::Checkout[counter].get(s) - 0.5f);
+    keys::CurrentLevel[counter].add(s, 1);
     charge(100);
 }
 
-void CarManager::SpeedUpFries() { speed_up_counter("Checkout01", "CurrentLevelF"); }
-void CarManager::SpeedUpHamburger() { speed_up_counter("Checkout02", "CurrentLevelH"); }
-void CarManager::SpeedUpPizza() { speed_up_counter("Checkout03", "CurrentLevelP"); }
+void CarManager::SpeedUpFries() { speed_up_counter(0); }
+void CarManager::SpeedUpHamburger() { speed_up_counter(1); }
+void CarManager::SpeedUpPizza() { speed_up_counter(2); }
 
 void CarManager::openMainMenu2() { show(MainMenu2.get(), true); }
 

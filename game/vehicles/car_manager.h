@@ -10,7 +10,7 @@
 #include "engine/path/path_creator.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/player_record.h"
 #include "game/vehicles/fleet_common.h"
 
 namespace game {
@@ -81,7 +81,7 @@ private:
     void run_stage_menus();
     void refresh_speed_up_panel();
     void show_road_scenery(int path);
-    void speed_up_counter(const char* interval_key, const char* level_key);
+    void speed_up_counter(std::size_t counter);
     lt::Sequence uiCancel();
 
     lt::PathCreator* road(int path);
@@ -95,7 +95,7 @@ private:
     float elapsed3 = 0.0f;  // income measuring
     int on_road_ = 0;       // vehicles of every tier on the road, each counting once
     int road_cap_ = 0;      // the stage's vehicle cap this frame; 0 without a stage
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/money.h"
 #include "game/flow/touch_gate.h"
 #include "game/paths/path_follower.h"
 #include "game/vehicles/car_type.h"
@@ -33,7 +34,7 @@ constexpr Stage kStages[] = {
     {StageLevel::Level04, 15, 12, 300}, {StageLevel::Level05, 18, 15, 400},
 };
 
-const Stage* stage_of(const PlayerController* p) {
+const Stage* stage_of(const PlayerRecord* p) {
     if (!p) return nullptr;
     for (const Stage& stage : kStages)
         if (stage.level == p->stageLevel) return &stage;
@@ -58,17 +59,17 @@ lt::Object* CarManager2::spawn_vehicle(int tier, lt::PathCreator* on) {
 // The stage is not set here: it follows the fleet from the first frame that has a vehicle.
 void CarManager2::on_start() {
     lt::Store& s = store();
-    player = world().find_first<PlayerController>();
+    player = world().find_first<PlayerRecord>();
     if (!player) note_missing(*this, "player");
     // The stored fleet is rebuilt each tier on its own road.
     chain_.begin(*this, s, [this](int tier) { spawn_vehicle(tier, road(tier - 1)); });
-    if (s.get_int("FirstTime") == 0) {
+    if (keys::FirstTime.get(s) == 0) {
         spawn_vehicle(1, road(currentPath));
-        add_to_key(s, "Car01", 1);
-        add_to_key(s, "addCar", 5);
-        add_to_key(s, "mergeCar", 10);
-        add_to_key(s, "income", 25);
-        s.set_int("FirstTime", 1);
+        keys::Car[0].add(s, 1);
+        keys::addCar.add(s, 5);
+        keys::mergeCar.add(s, 10);
+        keys::income.add(s, 25);
+        keys::FirstTime.set(s, 1);
     }
 }
 
@@ -78,10 +79,10 @@ void CarManager2::on_update() {
     const float dt = world().time().delta;
     lt::Store& s = store();
     show_income_label(LapProfit, " / lap");
-    currentPath = s.get_int("CurrentPath");
+    currentPath = keys::CurrentPath.get(s);
     show_prices(s, {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
                     CurrentNextMapV.get()},
-                CurrentMergeValue, CurrentAddValue, "$" + std::to_string(s.get_int("nextMap")));
+                CurrentMergeValue, CurrentAddValue, "$" + std::to_string(keys::nextMap.get(s)));
     open_money_gates();
     for (int tier = 1; tier <= kTierCount; ++tier)
         fleet_[static_cast<std::size_t>(tier - 1)] = count_live_with_tag(world(), kTierTags[tier - 1]);
@@ -99,7 +100,7 @@ void CarManager2::on_update() {
 
 // With income level k (1 to 10) the first k + 1 income gates are open and the rest closed.
 void CarManager2::open_money_gates() {
-    CurrentIncomeValue = store().get_int("CurrentIncome");
+    CurrentIncomeValue = keys::CurrentIncome.get(store());
     const int level = CurrentIncomeValue;
     if (level < 1 || level > 10) return;
     for (std::size_t i = 0; i < std::size(kIncomeGates); ++i)
@@ -114,7 +115,7 @@ void CarManager2::follow_fleet_stage() {
         if (fleet_[static_cast<std::size_t>(tier - 1)] > 0) highest = tier;
     if (highest == 0) return;
 
-    if (PlayerController* p = player.get()) p->stageLevel = static_cast<StageLevel>(highest - 1);
+    if (PlayerRecord* p = player.get()) p->stageLevel = static_cast<StageLevel>(highest - 1);
     for (std::size_t i = 0; i < Levels.size(); ++i) show(Levels[i].get(), static_cast<int>(i) == highest - 1);
     for (int gate_index = 7; gate_index < 7 + highest - 1; ++gate_index)
         show(element(MoneyPoints, static_cast<std::size_t>(gate_index)), true);
@@ -130,10 +131,10 @@ void CarManager2::follow_fleet_stage() {
 
 void CarManager2::gate_merge_button() {
     const lt::Store& s = store();
-    const int price = s.get_int("mergeCar");
+    const int price = keys::mergeCar.get(s);
     bool mergeable = false;
     for (std::size_t i = 0; i < 4; ++i) mergeable = mergeable || fleet_[i] >= 3;
-    gate(element(Menus, 1), CurrentMergeV.get(), mergeable && s.get_int("Money") >= price);
+    gate(element(Menus, 1), CurrentMergeV.get(), mergeable && keys::Money.get(s) >= price);
     CurrentMergeValue = price;
 }
 
@@ -145,18 +146,18 @@ void CarManager2::run_stage_menus() {
     const int fleet = add_clamped(add_clamped(CarCount, std::max(0, AddCarCount)), chain_.pending_weighted());
     CurrentAddValue = apply_vehicle_cap(s, fleet, stage->vehicle_cap, element(Menus, 0), CurrentAddV.get(),
                                         AddMax.get());
-    const int money = s.get_int("Money");
+    const int money = keys::Money.get(s);
     const int incomes = static_cast<int>(count_live_with_tag(world(), "Income"));
     if (incomes < stage->incomes_to_end) {
-        gate(element(Menus, 2), CurrentIncomeV.get(), money >= s.get_int("income"));
+        gate(element(Menus, 2), CurrentIncomeV.get(), money >= keys::income.get(s));
     } else if (stage->level != StageLevel::Level05) {
         gate(element(Menus, 2), CurrentIncomeV.get(), false);
     } else {
-        if (s.get_int("Level") == 3) s.set_int("nextMap", 500000);
+        if (keys::Level.get(s) == 3) keys::nextMap.set(s, 500000);
         show(element(Menus, 2), false);
         show(element(Menus, 3), false);
         show(element(Menus, 4), true);
-        gate(element(Menus, 4), CurrentNextMapV.get(), money >= s.get_int("nextMap"));
+        gate(element(Menus, 4), CurrentNextMapV.get(), money >= keys::nextMap.get(s));
     }
 }
 
@@ -164,8 +165,8 @@ void CarManager2::run_stage_menus() {
 
 void CarManager2::addCar() {
     AddCarCount = add_clamped(AddCarCount, 1);
-    add_to_key(store(), "Car01", 1);
-    add_to_key(store(), "addCar", 20);
+    keys::Car[0].add(store(), 1);
+    keys::addCar.add(store(), 20);
     charge(CurrentAddValue);
     play_purchase_sound();
 }
@@ -221,7 +222,7 @@ void CarManager2::mergeCars() {
 
     std::array<std::vector<lt::Object*>, 4> lists;
     for (std::size_t i = 0; i < lists.size(); ++i) lists[i] = live_with_tag(world(), kTierTags[i]);
-    add_to_key(store(), "mergeCar", 50);
+    keys::mergeCar.add(store(), 50);
     int lower = 0;
     for (int tier = 1; tier <= 4 && lower == 0; ++tier)
         if (lists[static_cast<std::size_t>(tier - 1)].size() >= 3) lower = tier;
@@ -230,8 +231,8 @@ void CarManager2::mergeCars() {
     const std::vector<lt::Object*>& list = lists[static_cast<std::size_t>(lower - 1)];
 
     lt::Store& s = store();
-    take_three(s, kTierTags[static_cast<std::size_t>(lower - 1)]);
-    add_to_key(s, kTierTags[static_cast<std::size_t>(upper - 1)], 1);
+    take_three(s, keys::Car[static_cast<std::size_t>(lower - 1)]);
+    keys::Car[static_cast<std::size_t>(upper - 1)].add(s, 1);
 
     lt::Object* survivor = list[0];
     lt::Transform& st = survivor->transform();

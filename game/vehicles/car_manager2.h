@@ -12,7 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/player_record.h"
 #include "game/vehicles/fleet_common.h"
 
 namespace game {
@@ -77,7 +77,7 @@ private:
     fleet::ReleaseChain chain_{{{0.0f, 0.0f, 0.5f, 0.2f, 0.2f, 0.2f}, {0.0f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f}}};
     float elapsed = 0.0f;   // tap-credit decay
     float elapsed2 = 0.0f;  // spawn queue
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 }  // namespace game

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "engine/tween/tweens.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/money.h"
 #include "game/flow/number_text.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
@@ -37,18 +38,18 @@ void show_prices(const lt::Store& store, const PriceLabels& labels, int merge_pr
                  const std::string& next_map) {
     write_label(labels.merge, "$" + std::to_string(merge_price));
     write_label(labels.add, "$" + std::to_string(add_price));
-    write_label(labels.income, "$" + std::to_string(store.get_int("income")));
-    write_label(labels.add_road, "$" + std::to_string(store.get_int("addRoad")));
+    write_label(labels.income, "$" + std::to_string(keys::income.get(store)));
+    write_label(labels.add_road, "$" + std::to_string(keys::addRoad.get(store)));
     write_label(labels.next_map, next_map);
 }
 
 int apply_vehicle_cap(const lt::Store& store, int fleet, int cap, lt::Button* add, lt::Text* price,
                       lt::Object* add_max) {
-    const int add_price = store.get_int("addCar");
+    const int add_price = keys::addCar.get(store);
     const bool below = fleet < cap;
     show(add_max, !below);
     show(price, below);
-    gate(add, price, below && store.get_int("Money") >= add_price);
+    gate(add, price, below && keys::Money.get(store) >= add_price);
     return add_price;
 }
 
@@ -71,21 +72,21 @@ std::vector<lt::Object*> whole_fleet(lt::World& world) {
 }
 
 void buy_income(lt::Store& store, int step) {
-    const int price = store.get_int("income");
-    add_to_key(store, "CurrentIncome", 1);
-    add_to_key(store, "income", step);
+    const int price = keys::income.get(store);
+    keys::CurrentIncome.add(store, 1);
+    keys::income.add(store, step);
     charge(price);
 }
 
-void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerController* player,
+void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerRecord* player,
               const std::vector<lt::Ref<lt::PathCreator>>& Paths, const std::function<void(int path)>& show_scenery) {
     lt::Store& s = owner.store();
-    add_to_key(s, "CurrentPath", 1);
-    charge(s.get_int("addRoad"));
+    keys::CurrentPath.add(s, 1);
+    charge(keys::addRoad.get(s));
     const std::vector<lt::Object*> fleet = whole_fleet(owner.world());
     play_purchase_sound();
 
-    const int path = s.get_int("CurrentPath");
+    const int path = keys::CurrentPath.get(s);
     switch (path) {
         case 0:
             show_scenery(0);
@@ -97,7 +98,7 @@ void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menu
             if (player) player->stageLevel = path == 1 ? StageLevel::Level02 : StageLevel::Level03;
             show(element(Menus, 2), true);
             show(element(Menus, 3), false);
-            s.set_int("income", path == 1 ? 500 : 3000);
+            keys::income.set(s, path == 1 ? 500 : 3000);
             break;
         default: break;
     }
@@ -178,7 +179,7 @@ void ReleaseChain::begin(lt::Component& owner, const lt::Store& store, Spawn spa
     owner_ = &owner;
     spawn_ = std::move(spawn);
     for (int tier = 1; tier <= kTierCount; ++tier)
-        counts_[static_cast<std::size_t>(tier)] = store.get_int(kTierTags[static_cast<std::size_t>(tier - 1)]);
+        counts_[static_cast<std::size_t>(tier)] = keys::Car[static_cast<std::size_t>(tier - 1)].get(store);
     owner.start_sequence(car01Check(), "car01Check");
 }
 
@@ -256,11 +257,11 @@ bool run_tap_credit(lt::Component& owner, int& touchCounts, bool& isTouch, float
         isTouch = true;
     }
     if (first_touch_began(world)) touchCounts = add_clamped(touchCounts, 1);
-    show(ClickHand, owner.store().get_int("ClickHand") == 0);
+    show(ClickHand, keys::ClickHand.get(owner.store()) == 0);
 
     const bool fast = isTouch && !pointer_over_ui(world);
     if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->speed = fast ? 2 : 1;
-    if (fast) owner.store().set_int("ClickHand", 1);
+    if (fast) keys::ClickHand.set(owner.store(), 1);
     return fast;
 }
 

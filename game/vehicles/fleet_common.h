@@ -14,20 +14,12 @@
 #include "engine/path/path_creator.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "game/avatar/player_controller.h"
-#include "game/flow/manager_support.h"
+#include "game/base/manager_support.h"
+#include "game/base/player_record.h"
+#include "game/flow/purchase.h"
 #include "game/vehicles/vehicle_tiers.h"
 
 namespace game::fleet {
-
-using game::add_to_key;
-using game::charge;
-using game::element;
-using game::first_touch_began;
-using game::gate;
-using game::play_purchase_sound;
-using game::show;
-using game::take_three;
 
 // A label is written only while it is shown.
 void write_label(lt::Text* label, const std::string& text);
@@ -67,7 +59,7 @@ void buy_income(lt::Store& store, int step);
 // Buys the next road: raises the stored "CurrentPath", charges "addRoad", sets the stage of the
 // new road (roads 1 and 2 also bring back the income button with a fixed price) and moves every
 // vehicle onto it at its travelled distance. `show_scenery` shows the new road's scenery.
-void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerController* player,
+void buy_road(lt::Component& owner, const std::vector<lt::Ref<lt::Button>>& Menus, PlayerRecord* player,
               const std::vector<lt::Ref<lt::PathCreator>>& Paths, const std::function<void(int path)>& show_scenery);
 
 // The road of a path index; an index past the list (a damaged or foreign store) runs on the

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/lt.h"
-#include "game/flow/manager_support.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 

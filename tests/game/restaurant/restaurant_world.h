@@ -90,10 +90,12 @@ struct RestaurantWorld : lt::test::TestWorld {
         return t;
     }
 
+    // What the missing-reference notes name ("Bare: Customer.holdPoint"), in the order given.
     std::vector<std::string> warnings() const {
+        static const std::string kNote = " is not set; the step that needs it is skipped";
         std::vector<std::string> out;
         for (const auto& line : world->log().lines())
-            if (line.find("is missing") != std::string::npos) out.push_back(line);
+            if (const auto at = line.find(kNote); at != std::string::npos) out.push_back(line.substr(0, at));
         return out;
     }
 };

@@ -21,7 +21,7 @@ TEST(RideParkMenu, TheAddButtonClosesAtEachRidesCapsuleCap) {
     for (const Case& c : cases) {
         ParkWorld t;
         t.seed_existing_game(100000);
-        t.store.set_int(kRides[c.ride - 1].built_key, c.built);
+        t.store.set_int(kRides[c.ride - 1].built_key.name, c.built);
         t.step();
         t.at_ride(c.ride);
         t.step();
