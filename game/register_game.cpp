@@ -1,12 +1,11 @@
 // The explicit list of the game's subsystems: each registers its own types.
 #include "game/register_game.h"
 
-#include "game/avatar/player_controller.h"
+#include "game/avatar/avatar.h"
 #include "game/base/base.h"
 #include "game/effects/effects.h"
 #include "game/flow/flow.h"
-#include "game/paths/path_follower.h"
-#include "game/restaurant/money_points.h"
+#include "game/paths/paths.h"
 #include "game/restaurant/restaurant.h"
 #include "game/ridepark/ridepark.h"
 #include "game/scenery/scenery.h"
@@ -20,7 +19,6 @@ void register_game_types(lt::Registry& registry) {
     register_avatar(registry);
     register_paths(registry);
     register_restaurant(registry);
-    register_money_points(registry);
     register_vehicles(registry);
     register_ridepark(registry);
     register_scenery(registry);

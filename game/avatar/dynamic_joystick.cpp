@@ -103,4 +103,13 @@ void DynamicJoystick::on_pointer_up(const lt::PointerEvent& e) {
     }
 }
 
+void DynamicJoystick::bind(lt::Registry& registry) {
+    registry.add<DynamicJoystick>("DynamicJoystick")
+        .base<lt::Joystick>()
+        .field("move", &DynamicJoystick::move)
+        .field("player", &DynamicJoystick::player)
+        .field("passThroughLayers", &DynamicJoystick::passThroughLayers)
+        .field("cameraYaw", &DynamicJoystick::cameraYaw);
+}
+
 }  // namespace game

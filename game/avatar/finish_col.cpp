@@ -30,4 +30,8 @@ void FinishCol::on_trigger_enter(lt::Collider& other) {
     p->playerstate = keys::Level.get(store()) >= kFinalLevel ? PlayerState::Final : PlayerState::Finish;
 }
 
+void FinishCol::bind(lt::Registry& registry) {
+    registry.add<FinishCol>("FinishCol").field("player", &FinishCol::player);
+}
+
 }  // namespace game

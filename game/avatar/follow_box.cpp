@@ -20,4 +20,10 @@ void FollowBox::on_update() {
         note_missing(*this, "pathFollower2");
 }
 
+void FollowBox::bind(lt::Registry& registry) {
+    registry.add<FollowBox>("FollowBox")
+        .field("pathFollower", &FollowBox::pathFollower)
+        .field("pathFollower2", &FollowBox::pathFollower2);
+}
+
 }  // namespace game

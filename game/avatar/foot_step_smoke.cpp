@@ -27,4 +27,12 @@ void FootStepSmoke::on_update() {
     settings->start_speed = fast ? 0.25f : 3.0f;
 }
 
+void FootStepSmoke::bind(lt::Registry& registry) {
+    registry.add<FootStepSmoke>("FootStepSmoke")
+        .field("partSys", &FootStepSmoke::partSys)
+        .field("pathFollower", &FootStepSmoke::pathFollower)
+        .field("durationDW", &FootStepSmoke::durationDW)
+        .field("particleDuration", &FootStepSmoke::particleDuration);
+}
+
 }  // namespace game

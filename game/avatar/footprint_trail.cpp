@@ -29,4 +29,14 @@ void FootprintTrail::on_update() {
     right_next_ = !right_next_;
 }
 
+void FootprintTrail::bind(lt::Registry& registry) {
+    registry.add<FootprintTrail>("FootprintTrail")
+        .field("spacing", &FootprintTrail::spacing)
+        .field("side_offset", &FootprintTrail::side_offset)
+        .field("left_print", &FootprintTrail::left_print)
+        .field("right_print", &FootprintTrail::right_print)
+        .field("dust", &FootprintTrail::dust)
+        .field("dust_count", &FootprintTrail::dust_count);
+}
+
 }  // namespace game

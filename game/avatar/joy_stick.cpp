@@ -87,4 +87,17 @@ void JoyStick::on_pointer_up(const lt::PointerEvent&) {
     if (lt::RectTransform* p = pad.get()) p->object().set_active(false);
 }
 
+void JoyStick::bind(lt::Registry& registry) {
+    registry.add<JoyStick>("JoyStick")
+        .field("moveThreshold", &JoyStick::moveThreshold)
+        .field("pad", &JoyStick::pad)
+        .field("move", &JoyStick::move)
+        .field("moveSpeed", &JoyStick::moveSpeed)
+        .field("player", &JoyStick::player)
+        .field("baseRect", &JoyStick::baseRect)
+        .field("cam", &JoyStick::cam)
+        .field("canvas", &JoyStick::canvas)
+        .field("fixedPosition", &JoyStick::fixedPosition);
+}
+
 }  // namespace game

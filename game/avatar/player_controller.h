@@ -41,9 +41,9 @@ public:
     void on_update() override;
     void on_destroy() override;
 
-private:
-    friend void register_avatar(lt::Registry& registry);
+    static void bind(lt::Registry& registry);
 
+private:
     // Stops everything that could still move the avatar once the run is over.
     void freeze();
     void kill_own_tweens();
@@ -57,8 +57,5 @@ private:
     lt::vec3 currentRotation{0.0f};
     float vMil = 0.0f;
 };
-
-// Registers every component of the avatar folder.
-void register_avatar(lt::Registry& registry);
 
 }  // namespace game

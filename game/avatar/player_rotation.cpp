@@ -78,4 +78,25 @@ void PlayerRotation::enter_control_point(lt::Object& point) {
     if (RidePark* park = world().find_first<RidePark>()) park->select_ride(n);
 }
 
+void PlayerRotation::bind(lt::Registry& registry) {
+    registry.add<PlayerRotation>("PlayerRotation")
+        .field("player", &PlayerRotation::player)
+        .field("joyStick", &PlayerRotation::joyStick)
+        .field("controller", &PlayerRotation::controller)
+        .field("whatIsPlatform", &PlayerRotation::whatIsPlatform)
+        .field("perceptionPoint", &PlayerRotation::perceptionPoint)
+        .field("perceptionRadius", &PlayerRotation::perceptionRadius)
+        .field("itemPositions", &PlayerRotation::itemPositions)
+        .field("HoldPoint", &PlayerRotation::HoldPoint)
+        .field("capasityText", &PlayerRotation::capasityText)
+        .field("Scythe", &PlayerRotation::Scythe)
+        .field("holdCapsity", &PlayerRotation::holdCapsity)
+        .field("itemHoldingNo", &PlayerRotation::itemHoldingNo)
+        .field("speed", &PlayerRotation::speed)
+        .field("lookSpeed", &PlayerRotation::lookSpeed)
+        .field("gravity", &PlayerRotation::gravity)
+        .field("velocity", &PlayerRotation::velocity)
+        .field("inGrassArea", &PlayerRotation::inGrassArea);
+}
+
 }  // namespace game

@@ -16,4 +16,12 @@ void WheelArm::on_update() {
     isTouch = physics && physics->overlap_sphere(point->transform().position(), checkDistance, whatIsArm, hits_) > 0;
 }
 
+void WheelArm::bind(lt::Registry& registry) {
+    registry.add<WheelArm>("WheelArm")
+        .field("pointCheck", &WheelArm::pointCheck)
+        .field("checkDistance", &WheelArm::checkDistance)
+        .field("whatIsArm", &WheelArm::whatIsArm)
+        .field("isTouch", &WheelArm::isTouch);
+}
+
 }  // namespace game

@@ -16,6 +16,8 @@ public:
 
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     std::vector<lt::Collider*> hits_;  // the probe's working list, kept between frames
 };

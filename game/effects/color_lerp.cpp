@@ -69,4 +69,24 @@ void ColorLerpTrailer::on_start() {
     }
 }
 
+void ColorWalk::bind(lt::Registry& registry) {
+    registry.add_abstract<ColorWalk>("ColorWalk")
+        .field("_colors", &ColorWalk::_colors)
+        .field("_index", &ColorWalk::_index)
+        .field("_lerpTime", &ColorWalk::_lerpTime)
+        .field("_lerpTimeStatic", &ColorWalk::_lerpTimeStatic)
+        .field("isHeat", &ColorWalk::isHeat)
+        .field("isCool", &ColorWalk::isCool);
+}
+
+void ColorLerp::bind(lt::Registry& registry) {
+    registry.add<ColorLerp>("ColorLerp")
+        .base<ColorWalk>()
+        .field("_meshRenderer", &ColorLerp::_meshRenderer, {.required = true});
+}
+
+void ColorLerpTrailer::bind(lt::Registry& registry) {
+    registry.add<ColorLerpTrailer>("ColorLerpTrailer").base<ColorWalk>();
+}
+
 }  // namespace game

@@ -21,4 +21,12 @@ void PathAutoEndPoints::on_update() {
         p->set_last_anchor(lt::vec3(to_local * lt::vec4(t->transform().position(), 1.0f)));
 }
 
+void PathAutoEndPoints::bind(lt::Registry& registry) {
+    registry.add<PathAutoEndPoints>("PathAutoEndPoints")
+        .field("origin", &PathAutoEndPoints::origin)
+        .field("target", &PathAutoEndPoints::target)
+        .field("runInPlayMode", &PathAutoEndPoints::runInPlayMode)
+        .field("path", &PathAutoEndPoints::path);
+}
+
 }  // namespace game

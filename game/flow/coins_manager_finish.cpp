@@ -56,4 +56,8 @@ lt::Sequence CoinsManagerFinish::waitVacc2(lt::ObjectRef coin, std::function<voi
     if (lt::Object* c = coin.get()) world().destroy(c);
 }
 
+void CoinsManagerFinish::bind(lt::Registry& registry) {
+    registry.add<CoinsManagerFinish>("CoinsManagerFinish").field("CoinPrefab2", &CoinsManagerFinish::CoinPrefab2);
+}
+
 }  // namespace game

@@ -116,4 +116,32 @@ void GameManager::OutCheckOut() {
     }
 }
 
+void GameManager::bind(lt::Registry& registry) {
+    registry.add<GameManager>("GameManager")
+        .field("HomeUI", &GameManager::HomeUI)
+        .field("soundONBTN", &GameManager::soundONBTN)
+        .field("soundOFFBTN", &GameManager::soundOFFBTN)
+        .field("LvlTxt", &GameManager::LvlTxt)
+        .field("Slider", &GameManager::Slider)
+        .field("allBTN", &GameManager::allBTN)
+        .field("buttonSettingBo", &GameManager::buttonSettingBo)
+        .field("finishUI", &GameManager::finishUI)
+        .field("finalUI", &GameManager::finalUI)
+        .field("TotalTxt", &GameManager::TotalTxt)
+        .field("ScoreTxt", &GameManager::ScoreTxt)
+        .field("LevelTxt", &GameManager::LevelTxt)
+        .field("Multiply3xTxt", &GameManager::Multiply3xTxt)
+        .field("Canvases", &GameManager::Canvases)
+        .field("Checkouts", &GameManager::Checkouts)
+        .field("backSong", &GameManager::backSong)
+        .field("Get300", &GameManager::Get300)
+        .field("hitSmoke", &GameManager::hitSmoke)
+        .field("TrailEffect", &GameManager::TrailEffect)
+        .method("settingShow", &GameManager::settingShow)
+        .method("Checkout01", &GameManager::Checkout01)
+        .method("Checkout02", &GameManager::Checkout02)
+        .method("Checkout03", &GameManager::Checkout03)
+        .method("OutCheckOut", &GameManager::OutCheckOut);
+}
+
 }  // namespace game

@@ -41,6 +41,7 @@ public:
     void Checkout03() { enter_checkout(3); }
     void OutCheckOut();
 
+    static void bind(lt::Registry& registry);
 
 private:
     void enter_checkout(int n);

@@ -19,4 +19,8 @@ lt::Sequence LaunchCounter::RequestReviews() {
     co_await lt::nextFrame();
 }
 
+void LaunchCounter::bind(lt::Registry& registry) {
+    registry.add<LaunchCounter>("LaunchCounter");
+}
+
 }  // namespace game

@@ -72,4 +72,15 @@ void LevelSpawner::ResetLevel() {
     world().scenes().load(1);
 }
 
+void LevelSpawner::bind(lt::Registry& registry) {
+    registry.add<LevelSpawner>("LevelSpawner")
+        .field("Loading", &LevelSpawner::Loading)
+        .field("coinsManagerFinish", &LevelSpawner::coinsManagerFinish)
+        .method("NextLevel", &LevelSpawner::NextLevel)
+        .method("RewardNextLevel", &LevelSpawner::RewardNextLevel)
+        .method("CurrentLevel", &LevelSpawner::CurrentLevel)
+        .method("CurrentFirstLevel", &LevelSpawner::CurrentFirstLevel)
+        .method("ResetLevel", &LevelSpawner::ResetLevel);
+}
+
 }  // namespace game

@@ -36,4 +36,12 @@ lt::Sequence LoadScene::LoadNewScene(int sceneBuildIndex) {
     op->allow_activation = true;
 }
 
+void LoadScene::bind(lt::Registry& registry) {
+    registry.add<LoadScene>("LoadScene")
+        .method("SaveScene", &LoadScene::SaveScene)
+        .method("LoadScn", &LoadScene::LoadScn)
+        .method("LoadMainScn", &LoadScene::LoadMainScn)
+        .method("LoadNextScene", &LoadScene::LoadNextScene);
+}
+
 }  // namespace game

@@ -46,4 +46,14 @@ void ScoreManager::inreaseMoney(int value) { show_full(earn(store(), value)); }
 
 void ScoreManager::decreaseMoney(int value) { show_full(spend(store(), value)); }
 
+void ScoreManager::bind(lt::Registry& registry) {
+    registry.add<ScoreManager>("ScoreManager")
+        .field("score", &ScoreManager::score)
+        .field("speed", &ScoreManager::speed)
+        .field("scoreText", &ScoreManager::scoreText)
+        .field("moneyinSecText", &ScoreManager::moneyinSecText)
+        .field("ScoreImgAnim", &ScoreManager::ScoreImgAnim)
+        .method("ResetScore", &ScoreManager::ResetScore);
+}
+
 }  // namespace game

@@ -17,4 +17,8 @@ void TaptoStart::on_update() {
 
 void TaptoStart::TapStart() { world().scenes().load(level_scene_index(world(), keys::Level.get(store()))); }
 
+void TaptoStart::bind(lt::Registry& registry) {
+    registry.add<TaptoStart>("TaptoStart").method("TapStart", &TaptoStart::TapStart);
+}
+
 }  // namespace game

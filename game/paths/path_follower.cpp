@@ -26,13 +26,19 @@ void PathFollowerBase::OnPathChanged() {
     if (lt::PathCreator* path = followedPath.get()) distanceTravelled = path->closest_distance_to(transform().position());
 }
 
-void register_paths(lt::Registry& registry) {
+void PathFollowerBase::bind(lt::Registry& registry) {
     registry.add_abstract<PathFollowerBase>("PathFollowerBase")
         .field("followedPath", &PathFollowerBase::followedPath)
         .field("endOfPathInstruction", &PathFollowerBase::endOfPathInstruction)
         .field("speed", &PathFollowerBase::speed)
         .method("OnPathChanged", &PathFollowerBase::OnPathChanged);
+}
+
+void PathFollower::bind(lt::Registry& registry) {
     registry.add<PathFollower>("PathFollower").base<PathFollowerBase>().field("Trail", &PathFollower::Trail);
+}
+
+void PathFollower2::bind(lt::Registry& registry) {
     registry.add<PathFollower2>("PathFollower2").base<PathFollowerBase>();
 }
 

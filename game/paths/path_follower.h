@@ -20,6 +20,8 @@ public:
     void OnPathChanged();
     float distance_travelled() const { return distanceTravelled; }
 
+    static void bind(lt::Registry& registry);
+
 protected:
     float distanceTravelled = 0.0f;
     lt::Ref<PlayerRecord> player;
@@ -28,11 +30,14 @@ protected:
 class PathFollower : public PathFollowerBase {
 public:
     lt::ObjectRef Trail;
+
+    static void bind(lt::Registry& registry);
 };
 
 // The same behaviour without the trail field, for small followers that copy a leader's speed.
-class PathFollower2 : public PathFollowerBase {};
-
-void register_paths(lt::Registry& registry);
+class PathFollower2 : public PathFollowerBase {
+public:
+    static void bind(lt::Registry& registry);
+};
 
 }  // namespace game

@@ -157,4 +157,37 @@ void Customer::on_trigger_leave(lt::Collider& other) {
     if (o.compare_tag("OrderPoint") && in_queue()) transform().set_parent(o.transform().parent(), true);
 }
 
+void Customer::bind(lt::Registry& registry) {
+    registry.add<Customer>("Customer")
+        .field("holdPoint", &Customer::holdPoint)
+        .field("itemHoldingNo", &Customer::itemHoldingNo)
+        .field("CustomerNum", &Customer::CustomerNum)
+        .field("Orders", &Customer::Orders)
+        .field("CustomerCapacity", &Customer::CustomerCapacity)
+        .field("CustomerOrder", &Customer::CustomerOrder)
+        .field("CustomerFull", &Customer::CustomerFull)
+        .field("CustomerCancel", &Customer::CustomerCancel)
+        .field("CustomerFullCount", &Customer::CustomerFullCount)
+        .field("CustomerRequest", &Customer::CustomerRequest)
+        .field("CustomerRequestStop", &Customer::CustomerRequestStop)
+        .field("CustomerCredit", &Customer::CustomerCredit)
+        .field("CustomerWaitCount", &Customer::CustomerWaitCount)
+        .field("MoneyValue", &Customer::MoneyValue)
+        .field("Canvases", &Customer::Canvases)
+        .field("canvas01", &Customer::canvas01)
+        .field("canvas02", &Customer::canvas02)
+        .field("canvas03", &Customer::canvas03)
+        .field("orderType", &Customer::orderType)
+        .field("orderMenuNum", &Customer::orderMenuNum)
+        .field("orderEnd", &Customer::orderEnd)
+        .field("MenuObject1", &Customer::MenuObject1)
+        .field("MenuObject2", &Customer::MenuObject2)
+        .field("MenuObject3", &Customer::MenuObject3)
+        .field("pointCheck", &Customer::pointCheck)
+        .field("checkDistance", &Customer::checkDistance)
+        .field("whatIsCustomer", &Customer::whatIsCustomer)
+        .field("isTouch", &Customer::isTouch)
+        .field("isWait", &Customer::isWait);
+}
+
 }  // namespace game

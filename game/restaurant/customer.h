@@ -49,6 +49,8 @@ public:
     void on_trigger_leave(lt::Collider& other) override;
     void on_destroy() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     void choose_menu();
     void pay();

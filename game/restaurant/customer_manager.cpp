@@ -58,4 +58,13 @@ void CustomerManager::OutputTime() {
     }
 }
 
+void CustomerManager::bind(lt::Registry& registry) {
+    registry.add<CustomerManager>("CustomerManager")
+        .field("Customers", &CustomerManager::Customers)
+        .field("Paths", &CustomerManager::Paths)
+        .field("CustomerCapacity", &CustomerManager::CustomerCapacity)
+        .field("orderPointType", &CustomerManager::orderPointType)
+        .method("OutputTime", &CustomerManager::OutputTime);
+}
+
 }  // namespace game

@@ -117,4 +117,8 @@ void DragController::on_update() {
     if (touch.phase == lt::TouchPhase::ended || touch.phase == lt::TouchPhase::cancelled) dragging = false;
 }
 
+void DragController::bind(lt::Registry& registry) {
+    registry.add<DragController>("DragController").field("dragging", &DragController::dragging);
+}
+
 }  // namespace game

@@ -14,6 +14,8 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     float dist = 0.0f;         // item z minus camera z, taken at pick-up
     lt::vec3 offset{0.0f};     // item position minus the finger's world point at pick-up

@@ -38,4 +38,14 @@ void DragOrder::on_destroy() {
     if (lt::Tweens* tweens = lt::find_tweens(world())) tweens->kill(object(), true);
 }
 
+void DragOrder::bind(lt::Registry& registry) {
+    registry.add<DragOrder>("DragOrder")
+        .field("OrderPosCount", &DragOrder::OrderPosCount)
+        .field("whatIsTray", &DragOrder::whatIsTray)
+        .field("TrayCheck", &DragOrder::TrayCheck)
+        .field("TrayCheckRadius", &DragOrder::TrayCheckRadius)
+        .field("startPos", &DragOrder::startPos)
+        .field("isDrag", &DragOrder::isDrag);
+}
+
 }  // namespace game

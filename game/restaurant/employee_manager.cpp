@@ -28,4 +28,10 @@ void EmployeeManager::on_start() {
     keys::FirstTime.set(store(), 1);
 }
 
+void EmployeeManager::bind(lt::Registry& registry) {
+    registry.add<EmployeeManager>("EmployeeManager")
+        .field("Emplooyes", &EmployeeManager::Emplooyes)
+        .field("Paths", &EmployeeManager::Paths);
+}
+
 }  // namespace game

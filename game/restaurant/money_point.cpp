@@ -151,4 +151,27 @@ void MoneyPoint::open() {
         note_missing(*this, "OpenObj");
 }
 
+void MoneyPoint::bind(lt::Registry& registry) {
+    registry.add<MoneyPoint>("MoneyPoint")
+        .field("MoneyCountObj", &MoneyPoint::MoneyCountObj)
+        .field("OpenObj", &MoneyPoint::OpenObj)
+        .field("CloseObj", &MoneyPoint::CloseObj)
+        .field("ObjName", &MoneyPoint::ObjName)
+        .field("MoneyObj", &MoneyPoint::MoneyObj)
+        .field("whatIsPlayer", &MoneyPoint::whatIsPlayer)
+        .field("MoneyCount", &MoneyPoint::MoneyCount)
+        .field("waitPoint", &MoneyPoint::waitPoint)
+        .field("waitPointRadius", &MoneyPoint::waitPointRadius)
+        .field("PValue", &MoneyPoint::PValue)
+        .field("elapsed", &MoneyPoint::elapsed)
+        .field("elapsed2", &MoneyPoint::elapsed2)
+        .field("player", &MoneyPoint::player)
+        .field("isfull", &MoneyPoint::isfull)
+        .field("ScroolBar", &MoneyPoint::ScroolBar)
+        .field("fillAmount", &MoneyPoint::fillAmount)
+        .field("total", &MoneyPoint::total)
+        .method("OutputTime", &MoneyPoint::OutputTime)
+        .method("OutputTime2", &MoneyPoint::OutputTime2);
+}
+
 }  // namespace game

@@ -40,8 +40,9 @@ public:
     // A coin jumps from the avatar onto the point (for scene bindings; the game does not call it).
     void OutputTime2();
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_money_points(lt::Registry& registry);
     lt::Sequence waitPlayer();
     void show_remaining(int remaining);
     void open();

@@ -76,4 +76,15 @@ void OrderCollector::lay_tray() {
     world().spawn(original, point->transform().position(), lt::identity_rotation(), point);
 }
 
+void OrderCollector::bind(lt::Registry& registry) {
+    registry.add<OrderCollector>("OrderCollector")
+        .field("Tray", &OrderCollector::Tray)
+        .field("TrayPoint", &OrderCollector::TrayPoint)
+        .field("Orders", &OrderCollector::Orders, {.size = 3})
+        .field("OrderTrans", &OrderCollector::OrderTrans, {.size = 3})
+        .method("OutputTime", &OrderCollector::OutputTime)
+        .method("OutputTime2", &OrderCollector::OutputTime2)
+        .method("OutputTime3", &OrderCollector::OutputTime3);
+}
+
 }  // namespace game

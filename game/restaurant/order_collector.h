@@ -23,6 +23,8 @@ public:
     void OutputTime2() { output(1); }
     void OutputTime3() { output(2); }
 
+    static void bind(lt::Registry& registry);
+
 private:
     void output(std::size_t kind_index);
     void lay_tray();

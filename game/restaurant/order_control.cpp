@@ -133,4 +133,19 @@ void OrderControl::on_destroy() {
     if (lt::Tweens* tweens = lt::find_tweens(world())) tweens->kill(object(), true);
 }
 
+void OrderControl::bind(lt::Registry& registry) {
+    registry.add<OrderControl>("OrderControl")
+        .field("OrderPosCount", &OrderControl::OrderPosCount)
+        .field("OrderType", &OrderControl::OrderType)
+        .field("whatIsTray", &OrderControl::whatIsTray)
+        .field("TrayCheck", &OrderControl::TrayCheck)
+        .field("TrayCheckRadius", &OrderControl::TrayCheckRadius)
+        .field("startPos", &OrderControl::startPos)
+        .field("isDrag", &OrderControl::isDrag)
+        .field("isTarget", &OrderControl::isTarget)
+        .field("Sound1", &OrderControl::Sound1)
+        .field("Sound2", &OrderControl::Sound2)
+        .field("Sound3", &OrderControl::Sound3);
+}
+
 }  // namespace game

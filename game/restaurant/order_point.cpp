@@ -70,4 +70,25 @@ void OrderPoint::AddItem(lt::Transform& item) {
     // Beyond ten places the item is counted and stays where it stands.
 }
 
+void OrderPoint::bind(lt::Registry& registry) {
+    registry.add<OrderPoint>("OrderPoint")
+        .field("itemStandTransform", &OrderPoint::itemStandTransform)
+        .field("Order", &OrderPoint::Order)
+        .field("OrderImages", &OrderPoint::OrderImages)
+        .field("OrderImagesBacks", &OrderPoint::OrderImagesBacks)
+        .field("Tray", &OrderPoint::Tray)
+        .field("OrderPointNum", &OrderPoint::OrderPointNum)
+        .field("orderText", &OrderPoint::orderText)
+        .field("itemHoldingNo", &OrderPoint::itemHoldingNo)
+        .field("hangerHoldingNo", &OrderPoint::hangerHoldingNo)
+        .field("collectorCapasity", &OrderPoint::collectorCapasity)
+        .field("orderPointType", &OrderPoint::orderPointType)
+        .field("LunaType", &OrderPoint::LunaType)
+        .field("isFull", &OrderPoint::isFull)
+        .field("orderReady", &OrderPoint::orderReady)
+        .field("order1", &OrderPoint::order1)
+        .field("order2", &OrderPoint::order2)
+        .field("order3", &OrderPoint::order3);
+}
+
 }  // namespace game

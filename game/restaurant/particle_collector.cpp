@@ -18,4 +18,8 @@ void ParticleCollector::on_particle_trigger(lt::ParticleSystem&) {
     for (std::uint32_t i : particles) system->set_remaining_lifetime(i, 0.0f);
 }
 
+void ParticleCollector::bind(lt::Registry& registry) {
+    registry.add<ParticleCollector>("ParticleCollector").field("ps", &ParticleCollector::ps);
+}
+
 }  // namespace game

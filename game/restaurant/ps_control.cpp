@@ -35,4 +35,11 @@ lt::Sequence PSControl::waitMoney2() {
     if (lt::ParticleSystem* system = partSys.get()) system->stop();
 }
 
+void PSControl::bind(lt::Registry& registry) {
+    registry.add<PSControl>("PSControl")
+        .field("partSys", &PSControl::partSys)
+        .field("durationDW", &PSControl::durationDW)
+        .field("particleDuration", &PSControl::particleDuration);
+}
+
 }  // namespace game

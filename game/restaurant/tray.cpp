@@ -48,4 +48,18 @@ lt::Sequence Tray::waitDragEnd() {
     isDrag = false;
 }
 
+void Tray::bind(lt::Registry& registry) {
+    registry.add<Tray>("Tray")
+        .field("NumberBackCount", &Tray::NumberBackCount)
+        .field("isNumber", &Tray::isNumber)
+        .field("OrderPoints", &Tray::OrderPoints, {.size = 3})
+        .field("orderPoint", &Tray::orderPoint)
+        .field("NumberValue", &Tray::NumberValue)
+        .field("whatIsTray", &Tray::whatIsTray)
+        .field("TrayCheck", &Tray::TrayCheck)
+        .field("TrayCheckRadius", &Tray::TrayCheckRadius)
+        .field("startPos", &Tray::startPos)
+        .field("isDrag", &Tray::isDrag);
+}
+
 }  // namespace game

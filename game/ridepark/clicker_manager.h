@@ -86,9 +86,9 @@ public:
     // (level 8 of 5.0 s in steps of 0.5 s).
     static constexpr float kShortestCounterInterval = 1.5f;
 
-private:
-    friend void register_ridepark(lt::Registry& registry);
+    static void bind(lt::Registry& registry);
 
+private:
     // Park half.
     void seed_new_game();
     void spawn_capsule(int ride, int k);

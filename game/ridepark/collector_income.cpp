@@ -106,4 +106,20 @@ void CollectorIncome::on_trigger_enter(lt::Collider& other) {
     });
 }
 
+void CollectorIncome::bind(lt::Registry& registry) {
+    registry.add<CollectorIncome>("CollectorIncome")
+        .field("itemStandTransform", &CollectorIncome::itemStandTransform)
+        .field("DressPosTransform", &CollectorIncome::DressPosTransform)
+        .field("ChangePointTransform", &CollectorIncome::ChangePointTransform)
+        .field("Order", &CollectorIncome::Order, {.size = 3})
+        .field("itemHoldingNo", &CollectorIncome::itemHoldingNo)
+        .field("hangerHoldingNo", &CollectorIncome::hangerHoldingNo)
+        .field("collectorCapasity", &CollectorIncome::collectorCapasity)
+        .field("collectorType", &CollectorIncome::collectorType)
+        .field("isFull", &CollectorIncome::isFull)
+        .field("elapsed", &CollectorIncome::elapsed)
+        .field("elapsed2", &CollectorIncome::elapsed2)
+        .field("elapsed3", &CollectorIncome::elapsed3);
+}
+
 }  // namespace game

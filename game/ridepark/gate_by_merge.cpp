@@ -19,4 +19,10 @@ void GateByMerge::on_update() {
     gate(button, label.get(), mergeable && keys::Money.get(store()) >= price);
 }
 
+void GateByMerge::bind(lt::Registry& registry) {
+    registry.add<GateByMerge>("GateByMerge")
+        .field("price", &GateByMerge::price)
+        .field("label", &GateByMerge::label);
+}
+
 }  // namespace game

@@ -48,4 +48,10 @@ lt::Sequence IncomePoint::destroy01(lt::ObjectRef money01) {
     world().destroy(money01.get());
 }
 
+void IncomePoint::bind(lt::Registry& registry) {
+    registry.add<IncomePoint>("IncomePoint")
+        .field("moneyV", &IncomePoint::moneyV)
+        .field("LunaNum", &IncomePoint::LunaNum);
+}
+
 }  // namespace game

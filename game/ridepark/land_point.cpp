@@ -47,4 +47,14 @@ void LandPoint::on_trigger_enter(lt::Collider& other) {
     follower->speed = 3.0f;
 }
 
+void LandPoint::bind(lt::Registry& registry) {
+    registry.add<LandPoint>("LandPoint")
+        .field("Path", &LandPoint::Path)
+        .field("pathInfo", &LandPoint::pathInfo)
+        .field("Customers", &LandPoint::Customers)
+        .field("CustomerNum", &LandPoint::CustomerNum)
+        .field("moneyV", &LandPoint::moneyV)
+        .field("LunaNum", &LandPoint::LunaNum);
+}
+
 }  // namespace game

@@ -122,22 +122,46 @@ lt::Sequence OrderRound::next_round() {
 }
 
 void register_scenery(lt::Registry& registry) {
+    GateByMoney::bind(registry);
+    CameraZone::bind(registry);
+    OrderRound::bind(registry);
+    SeatOnPath::bind(registry);
+    FollowTarget::bind(registry);
+    ActivateWhenAllActive::bind(registry);
+}
+
+void GateByMoney::bind(lt::Registry& registry) {
     registry.add<GateByMoney>("GateByMoney").field("price", &GateByMoney::price).field("label", &GateByMoney::label);
+}
+
+void CameraZone::bind(lt::Registry& registry) {
     registry.add<CameraZone>("CameraZone")
         .field("camera", &CameraZone::camera)
         .field("tag", &CameraZone::tag)
         .field("insidePriority", &CameraZone::insidePriority)
         .field("outsidePriority", &CameraZone::outsidePriority);
+}
+
+void OrderRound::bind(lt::Registry& registry) {
     registry.add<OrderRound>("OrderRound")
         .field("order", &OrderRound::order)
         .field("trayPoint", &OrderRound::trayPoint)
         .field("tip", &OrderRound::tip)
         .field("rearmDelay", &OrderRound::rearmDelay);
+}
+
+void SeatOnPath::bind(lt::Registry& registry) {
     registry.add<SeatOnPath>("SeatOnPath");
+}
+
+void FollowTarget::bind(lt::Registry& registry) {
     registry.add<FollowTarget>("FollowTarget")
         .field("target", &FollowTarget::target)
         .field("offset", &FollowTarget::offset)
         .field("sharpness", &FollowTarget::sharpness);
+}
+
+void ActivateWhenAllActive::bind(lt::Registry& registry) {
     registry.add<ActivateWhenAllActive>("ActivateWhenAllActive")
         .field("watched", &ActivateWhenAllActive::watched)
         .field("target", &ActivateWhenAllActive::target);

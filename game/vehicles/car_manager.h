@@ -68,6 +68,8 @@ public:
     // Spawns one vehicle of the tier (1 to 5) on the current road; null when the scene lacks it.
     lt::Object* spawn_vehicle(int tier);
 
+    static void bind(lt::Registry& registry);
+
 private:
     // Fleet half.
     void seed_new_game();
@@ -97,6 +99,5 @@ private:
     int road_cap_ = 0;      // the stage's vehicle cap this frame; 0 without a stage
     lt::Ref<PlayerRecord> player;
 };
-
 
 }  // namespace game

@@ -295,4 +295,44 @@ void CarManager2::run_tap_speed_up(float dt) {
     }
 }
 
+void CarManager2::bind(lt::Registry& registry) {
+    registry.add<CarManager2>("CarManager2")
+        .field("Menus", &CarManager2::Menus, {.size = 5})
+        .field("CurrentMergeV", &CarManager2::CurrentMergeV)
+        .field("CurrentAddV", &CarManager2::CurrentAddV)
+        .field("CurrentIncomeV", &CarManager2::CurrentIncomeV)
+        .field("CurrentAddRoadV", &CarManager2::CurrentAddRoadV)
+        .field("CurrentNextMapV", &CarManager2::CurrentNextMapV)
+        .field("addRoadTxt", &CarManager2::addRoadTxt)
+        .field("AddMax", &CarManager2::AddMax)
+        .field("ClickHand", &CarManager2::ClickHand)
+        .field("UpdateUI", &CarManager2::UpdateUI)
+        .field("cam01", &CarManager2::cam01)
+        .field("AddCarCount", &CarManager2::AddCarCount)
+        .field("isAddCar", &CarManager2::isAddCar)
+        .field("CarsParent", &CarManager2::CarsParent)
+        .field("CarPrefab", &CarManager2::CarPrefab, {.size = 5})
+        .field("CarObjs", &CarManager2::CarObjs, {.size = 4})
+        .field("Paths", &CarManager2::Paths, {.size = 5})
+        .field("Levels", &CarManager2::Levels, {.size = 5})
+        .field("Level01Obj", &CarManager2::Level01Obj)
+        .field("Level02Obj", &CarManager2::Level02Obj)
+        .field("MoneyPoints", &CarManager2::MoneyPoints, {.size = 15})
+        .field("currentPath", &CarManager2::currentPath)
+        .field("touchCounts", &CarManager2::touchCounts)
+        .field("isTouch", &CarManager2::isTouch)
+        .field("CarCount", &CarManager2::CarCount)
+        .field("CurrentMergeValue", &CarManager2::CurrentMergeValue)
+        .field("CurrentAddValue", &CarManager2::CurrentAddValue)
+        .field("CurrentIncomeValue", &CarManager2::CurrentIncomeValue)
+        .field("CurrentAddRoadValue", &CarManager2::CurrentAddRoadValue)
+        .field("CurrentNextMapValue", &CarManager2::CurrentNextMapValue)
+        .field("LapProfit", &CarManager2::LapProfit)
+        .method("addCar", &CarManager2::addCar)
+        .method("mergeCars", &CarManager2::mergeCars)
+        .method("addIncome", &CarManager2::addIncome)
+        .method("addRoad", &CarManager2::addRoad)
+        .method("nextMap", &CarManager2::nextMap);
+}
+
 }  // namespace game

@@ -58,6 +58,8 @@ public:
     // Spawns one vehicle of the tier (1 to 5) on the road; null when the scene lacks it.
     lt::Object* spawn_vehicle(int tier, lt::PathCreator* road);
 
+    static void bind(lt::Registry& registry);
+
 private:
     void open_money_gates();
     void follow_fleet_stage();

@@ -110,4 +110,21 @@ void CarType::on_destroy() {
     popups_.clear();
 }
 
+void CarType::bind(lt::Registry& registry) {
+    registry.add<CarType>("CarType")
+        .field("carType", &CarType::carType)
+        .field("holdPoint", &CarType::holdPoint)
+        .field("itemHoldingNo", &CarType::itemHoldingNo)
+        .field("EmployeeCapacity", &CarType::EmployeeCapacity)
+        .field("EmployeeFull", &CarType::EmployeeFull)
+        .field("MoneyValue1", &CarType::MoneyValue1, {.size = 3})
+        .field("pointCheck", &CarType::pointCheck)
+        .field("checkDistance", &CarType::checkDistance)
+        .field("whatIsEmployee", &CarType::whatIsEmployee)
+        .field("isTouch", &CarType::isTouch)
+        .field("isCarTouch", &CarType::isCarTouch)
+        .field("isCarTouch2", &CarType::isCarTouch2)
+        .field("anim", &CarType::anim);
+}
+
 }  // namespace game

@@ -52,4 +52,10 @@ lt::Sequence MoneyCol::destroy01(lt::ObjectRef popup) {
     world().destroy(popup.get());
 }
 
+void MoneyCol::bind(lt::Registry& registry) {
+    registry.add<MoneyCol>("MoneyCol")
+        .field("MoneyValue", &MoneyCol::MoneyValue, {.size = 5})
+        .field("starManager", &MoneyCol::starManager);
+}
+
 }  // namespace game

@@ -20,5 +20,4 @@ inline constexpr std::array<std::string_view, kTierCount> kTierTags = {"Car01", 
 // The tier (1 to 5) an object's tag names, or 0 for anything else.
 int tier_of(const lt::Object& object);
 
-
 }  // namespace game
