@@ -61,7 +61,6 @@ struct DropWorld : RestaurantWorld {
             tray->OrderPoints.push_back(slot);
         }
     }
-    ~DropWorld() { SoundManager::instance = nullptr; }
 
     OrderControl* item(int kind, lt::vec3 at = kHome) {
         lt::Object* o = world->create_object("Item" + std::to_string(kind));

@@ -21,7 +21,6 @@ struct RestaurantWorld : lt::test::TestWorld {
         register_game_types(world->types());
         customer_layer = *world->layers().intern("Customer");
     }
-    ~RestaurantWorld() { ScoreManager::intance = nullptr; }
 
     ScoreManager* wallet() { return world->create_object("Wallet")->add_component<ScoreManager>(); }
 

@@ -31,20 +31,11 @@
 
 namespace game::test {
 
-inline void forget_park_singletons() {
-    ScoreManager::intance = nullptr;
-    SoundManager::instance = nullptr;
-    GameManager::intance = nullptr;
-    LoadScene::intance = nullptr;
-}
-
 // The engine, the game's types and an empty scene; helpers shared by the park's tests.
 struct ParkBase : lt::test::TestWorld {
     ParkBase() : TestWorld(true) {
-        forget_park_singletons();
         register_game_types(world->types());
     }
-    ~ParkBase() { forget_park_singletons(); }
 
     lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
         lt::Object* o = world->create_object(name, parent);

@@ -31,20 +31,10 @@
 
 namespace game::test {
 
-// The game's singletons point into the world of a test; each test starts without them.
-inline void forget_singletons() {
-    ScoreManager::intance = nullptr;
-    SoundManager::instance = nullptr;
-    GameManager::intance = nullptr;
-    LoadScene::intance = nullptr;
-}
-
 struct GameWorld : lt::test::TestWorld {
     GameWorld() : TestWorld(true) {
-        forget_singletons();
         register_game_types(world->types());
     }
-    ~GameWorld() { forget_singletons(); }
 
     lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
         lt::Object* o = world->create_object(name, parent);
