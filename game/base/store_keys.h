@@ -65,6 +65,11 @@ struct KeyFamily {
     constexpr auto end() const { return members.end(); }
 };
 
+template <class T, class... Names>
+constexpr KeyFamily<T, sizeof...(Names)> family(Owner owner, Names... names) {
+    return {{{Key<T>{names, T{}, owner}...}}};
+}
+
 // --- Game flow: the wallet, the level flow, the launch counter, the director -------------------
 inline constexpr IntKey Money{"Money", 0, Owner::flow};
 inline constexpr IntKey moneyM1{"moneyM1", 0, Owner::flow};  // running total of every income
@@ -93,67 +98,39 @@ inline constexpr IntKey addRoad{"addRoad", 0, Owner::tiers};
 inline constexpr IntKey nextMap{"nextMap", 0, Owner::tiers};
 inline constexpr IntKey ClickHand{"ClickHand", 0, Owner::tiers};
 // The fries, hamburger and pizza counters: seconds between two outputs, speed-up level, customers.
-inline constexpr KeyFamily<float, 3> Checkout{{{{"Checkout01", 0.0f, Owner::tiers},
-                                                {"Checkout02", 0.0f, Owner::tiers},
-                                                {"Checkout03", 0.0f, Owner::tiers}}}};
-inline constexpr KeyFamily<std::int32_t, 3> CurrentLevel{{{{"CurrentLevelF", 0, Owner::tiers},
-                                                           {"CurrentLevelH", 0, Owner::tiers},
-                                                           {"CurrentLevelP", 0, Owner::tiers}}}};
-inline constexpr KeyFamily<std::int32_t, 3> CustomerCapacity{{{{"CustomerCapacity01", 0, Owner::tiers},
-                                                               {"CustomerCapacity02", 0, Owner::tiers},
-                                                               {"CustomerCapacity03", 0, Owner::tiers}}}};
+inline constexpr auto Checkout = family<float>(Owner::tiers, "Checkout01", "Checkout02", "Checkout03");
+inline constexpr auto CurrentLevel = family<std::int32_t>(Owner::tiers,
+    "CurrentLevelF", "CurrentLevelH", "CurrentLevelP");
+inline constexpr auto CustomerCapacity = family<std::int32_t>(Owner::tiers,
+    "CustomerCapacity01", "CustomerCapacity02", "CustomerCapacity03");
 
 // --- Vehicle towns ------------------------------------------------------------------------------
 // Stored vehicles of tier 1 to 5 (the tier's tag has the same name).
-inline constexpr KeyFamily<std::int32_t, 5> Car{{{{"Car01", 0, Owner::vehicles},
-                                                  {"Car02", 0, Owner::vehicles},
-                                                  {"Car03", 0, Owner::vehicles},
-                                                  {"Car04", 0, Owner::vehicles},
-                                                  {"Car05", 0, Owner::vehicles}}}};
+inline constexpr auto Car = family<std::int32_t>(Owner::vehicles, "Car01", "Car02", "Car03", "Car04", "Car05");
 inline constexpr IntKey addCar{"addCar", 0, Owner::vehicles};
 
 // --- The ride park ------------------------------------------------------------------------------
-inline constexpr KeyFamily<std::int32_t, 5> Clicker{{{{"Clicker01", 0, Owner::ridepark},
-                                                      {"Clicker02", 0, Owner::ridepark},
-                                                      {"Clicker03", 0, Owner::ridepark},
-                                                      {"Clicker04", 0, Owner::ridepark},
-                                                      {"Clicker05", 0, Owner::ridepark}}}};
+inline constexpr auto Clicker = family<std::int32_t>(Owner::ridepark,
+    "Clicker01", "Clicker02", "Clicker03", "Clicker04", "Clicker05");
 inline constexpr IntKey addC{"addC", 0, Owner::ridepark};
 // Per ride 1 to 3: seats bought and not yet placed, seats placed, ticket-price level and its next
 // cost, turning speed and its next cost, the opening price of the ride's money point.
-inline constexpr KeyFamily<std::int32_t, 3> RidePending{{{{"Income01", 0, Owner::ridepark},
-                                                          {"Income02", 0, Owner::ridepark},
-                                                          {"Income03", 0, Owner::ridepark}}}};
-inline constexpr KeyFamily<std::int32_t, 3> RideSeats{{{{"currentLunaNum11", 0, Owner::ridepark},
-                                                        {"currentLunaNum22", 0, Owner::ridepark},
-                                                        {"currentLunaNum33", 0, Owner::ridepark}}}};
-inline constexpr KeyFamily<std::int32_t, 3> priceC{{{{"priceC01", 0, Owner::ridepark},
-                                                     {"priceC02", 0, Owner::ridepark},
-                                                     {"priceC03", 0, Owner::ridepark}}}};
-inline constexpr KeyFamily<std::int32_t, 3> Price{{{{"Price01", 0, Owner::ridepark},
-                                                    {"Price02", 0, Owner::ridepark},
-                                                    {"Price03", 0, Owner::ridepark}}}};
-inline constexpr KeyFamily<float, 3> speedC{{{{"speedC01", 0.0f, Owner::ridepark},
-                                              {"speedC02", 0.0f, Owner::ridepark},
-                                              {"speedC03", 0.0f, Owner::ridepark}}}};
-inline constexpr KeyFamily<std::int32_t, 3> Speed{{{{"Speed01", 0, Owner::ridepark},
-                                                    {"Speed02", 0, Owner::ridepark},
-                                                    {"Speed03", 0, Owner::ridepark}}}};
-inline constexpr KeyFamily<std::int32_t, 3> Luna{{{{"Luna01", 0, Owner::ridepark},
-                                                   {"Luna02", 0, Owner::ridepark},
-                                                   {"Luna03", 0, Owner::ridepark}}}};
+inline constexpr auto RidePending = family<std::int32_t>(Owner::ridepark, "Income01", "Income02", "Income03");
+inline constexpr auto RideSeats = family<std::int32_t>(Owner::ridepark,
+    "currentLunaNum11", "currentLunaNum22", "currentLunaNum33");
+inline constexpr auto priceC = family<std::int32_t>(Owner::ridepark, "priceC01", "priceC02", "priceC03");
+inline constexpr auto Price = family<std::int32_t>(Owner::ridepark, "Price01", "Price02", "Price03");
+inline constexpr auto speedC = family<float>(Owner::ridepark, "speedC01", "speedC02", "speedC03");
+inline constexpr auto Speed = family<std::int32_t>(Owner::ridepark, "Speed01", "Speed02", "Speed03");
+inline constexpr auto Luna = family<std::int32_t>(Owner::ridepark, "Luna01", "Luna02", "Luna03");
 inline constexpr IntKey ComeHere{"ComeHere", 0, Owner::ridepark};
 inline constexpr IntKey LookOrder{"LookOrder", 0, Owner::ridepark};
 
 // --- The restaurant -----------------------------------------------------------------------------
 // Ready items of kind 1 to 3 waiting to be served.
-inline constexpr KeyFamily<std::int32_t, 3> order{{{{"order1", 0, Owner::restaurant},
-                                                    {"order2", 0, Owner::restaurant},
-                                                    {"order3", 0, Owner::restaurant}}}};
+inline constexpr auto order = family<std::int32_t>(Owner::restaurant, "order1", "order2", "order3");
 // The opening prices of the truck money points, granted at the first launch.
-inline constexpr KeyFamily<std::int32_t, 3> NewTruck{{{{"NewTruck01", 0, Owner::restaurant},
-                                                       {"NewTruck02", 0, Owner::restaurant},
-                                                       {"NewTruck03", 0, Owner::restaurant}}}};
+inline constexpr auto NewTruck = family<std::int32_t>(Owner::restaurant, "NewTruck01", "NewTruck02", "NewTruck03");
 
 // The remaining price of a money point: its key is the point's name, set in the scene, so it is
 // the one key not known before the scene loads. The name must outlive the key.
