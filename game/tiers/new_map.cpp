@@ -1,5 +1,5 @@
 // The new-map step.
-#include "game/flow/new_map.h"
+#include "game/tiers/new_map.h"
 
 #include "game/base/store_keys.h"
 
@@ -7,10 +7,10 @@ namespace game {
 
 void seed_new_map(lt::Store& s, const NewMapSeeds& seeds) {
     keys::CurrentPath.set(s, 0);
-    for (std::size_t i = 0; i < seeds.units.size(); ++i) seeds.units[i].set(s, i == 0 ? 1 : 0);
+    for (std::size_t i = 0; i < seeds.units->size(); ++i) (*seeds.units)[i].set(s, i == 0 ? 1 : 0);
     keys::mergeCar.set(s, 50);
     keys::income.set(s, 50);
-    seeds.add_price.set(s, 10);
+    seeds.add_price->set(s, 10);
     keys::CurrentIncome.set(s, 0);
     for (std::size_t k = 0; k < 3; ++k) {
         keys::Checkout[k].set(s, 5.0f);

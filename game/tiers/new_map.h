@@ -8,8 +8,8 @@
 namespace game {
 
 struct NewMapSeeds {
-    const keys::KeyFamily<std::int32_t, 5>& units;  // "Car01".. or "Clicker01"..: tier 1 gets one unit
-    const keys::IntKey& add_price;                   // the price of the next unit, written 10
+    const keys::KeyFamily<std::int32_t, 5>* units;  // "Car01".. or "Clicker01"..: tier 1 gets one unit
+    const keys::IntKey* add_price;                   // the price of the next unit, written 10
     int customer_capacity;                           // per kind of customer
 };
 

@@ -2,6 +2,7 @@
 #include "game/vehicles/car_type.h"
 
 #include "engine/physics/physics.h"
+#include "game/base/missing_reference.h"
 #include "game/base/store_keys.h"
 #include "game/flow/score_manager.h"
 #include "game/paths/path_follower.h"

@@ -2,6 +2,7 @@
 #include "game/vehicles/money_col.h"
 
 #include "engine/physics/collider.h"
+#include "game/base/missing_reference.h"
 #include "game/flow/score_manager.h"
 #include "game/vehicles/vehicle_tiers.h"
 

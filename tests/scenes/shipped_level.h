@@ -15,6 +15,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/press.h"
+#include "game/base/manager_support.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
 #include "game/flow/score_manager.h"

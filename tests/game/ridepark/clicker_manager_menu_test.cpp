@@ -136,7 +136,8 @@ TEST(RideParkMenu, MoneyPointsOpenWithTheRidesAndStayOpen) {
     EXPECT_TRUE(t.money_points[2]->active_self());
 }
 
-TEST(RideParkMenu, AnIncomePurchaseChargesTheRaisedPriceOfItsStage) {
+// As in the vehicle towns: the price on the label, with the stored price raised by the stage's step.
+TEST(RideParkMenu, AnIncomePurchaseChargesTheShownPriceAndRaisesItByItsStagesStep) {
     struct Case {
         StageLevel stage;
         int raised;
@@ -152,7 +153,7 @@ TEST(RideParkMenu, AnIncomePurchaseChargesTheRaisedPriceOfItsStage) {
         t.manager->addIncome();
         EXPECT_EQ(t.store.get_int("income"), c.raised);
         EXPECT_EQ(t.store.get_int("CurrentIncome"), 1);
-        EXPECT_EQ(t.store.get_int("Money"), 1000 - c.raised);
+        EXPECT_EQ(t.store.get_int("Money"), 1000 - 75);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/manager_support.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/load_scene.h"
