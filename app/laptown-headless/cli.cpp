@@ -260,7 +260,7 @@ std::string value_text(const std::optional<StoreValue>& v) {
 
 }  // namespace
 
-int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, void (*more_types)(Registry&)) {
     Options o;
     if (auto e = parse(argc, argv, o)) {
         err << "laptown-headless: " << e->message << "\n";
@@ -349,6 +349,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    if (more_types) more_types(world.types());
     RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
     world.random().reseed(o.seed);
     world.input().set_screen_size(o.screen);

@@ -15,6 +15,8 @@ public:
     bool isTouch = false;
 
     void on_update() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -10,7 +10,7 @@
 #include "engine/store/save_file.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 #include "game/flow/sound_manager.h"
 
 namespace game {
@@ -19,35 +19,30 @@ namespace {
 // Long enough to feel on a phone, short enough not to be in the way of the next tap.
 constexpr int kPurchasePulseMs = 25;
 
-using Kept = std::vector<std::pair<std::string, lt::StoreValue>>;
+using Kept = std::vector<std::pair<std::string_view, lt::StoreValue>>;
 
 Kept settings_of(const lt::Store& store) {
     Kept kept;
-    for (const char* key : kSettingKeys)
-        if (const auto v = store.find(key)) kept.emplace_back(key, *v);
+    for (const keys::IntKey& key : keys::Settings)
+        if (const auto v = store.find(key.name)) kept.emplace_back(key.name, *v);
     return kept;
 }
 
 void put_back(lt::Store& store, const Kept& kept) {
-    for (const auto& [key, value] : kept) {
-        if (value.type == lt::StoreType::integer)
-            store.set_int(key, value.i);
-        else
-            store.set_float(key, value.f);
-    }
+    for (const auto& [name, value] : kept) keys::put_row(store, name, value);
 }
 
-void flip(lt::Store& store, const char* key) { store.set_int(key, setting_on(store, key) ? 0 : 1); }
+void flip(lt::Store& store, const keys::IntKey& key) { key.set(store, setting_on(store, key) ? 0 : 1); }
 
 }  // namespace
 
 bool is_setting_key(std::string_view key) {
-    for (const char* k : kSettingKeys)
-        if (key == k) return true;
+    for (const keys::IntKey& k : keys::Settings)
+        if (key == k.name) return true;
     return false;
 }
 
-bool setting_on(const lt::Store& store, const char* key) { return store.get_int(key, 1) != 0; }
+bool setting_on(const lt::Store& store, const keys::IntKey& key) { return key.get(store) != 0; }
 
 std::string export_progress(const lt::Store& store) { return lt::SaveFile::encode(store, is_setting_key); }
 
@@ -57,18 +52,14 @@ bool import_progress(lt::Store& store, const std::string& text, const std::strin
     const Kept kept = settings_of(store);
     store.delete_all();
     for (const auto& [key, value] : *rows) {
-        if (is_setting_key(key)) continue;
-        if (value.type == lt::StoreType::integer)
-            store.set_int(key, value.i);
-        else
-            store.set_float(key, value.f);
+        if (!is_setting_key(key)) keys::put_row(store, key, value);
     }
     put_back(store, kept);
     return true;
 }
 
 void vibrate_for_purchase(lt::World& world) {
-    if (!setting_on(world.store(), kSettingVibrate)) return;
+    if (!setting_on(world.store(), keys::SettingVibrate)) return;
     if (lt::Device* device = world.system<lt::Device>()) device->vibrate(kPurchasePulseMs);
 }
 
@@ -77,8 +68,8 @@ void GameSettings::on_create() { apply_stored(); }
 void GameSettings::apply_stored() {
     // The game's own sound flag starts each scene on; the player's choice is kept in the store. At
     // creation already, so that nothing of the scene's first frame plays against it.
-    if (SoundManager* sound = SoundManager::instance.get()) sound->sound = setting_on(store(), kSettingSound);
-    if (auto* audio = world().system<lt::AudioSystem>()) audio->set_music_muted(!setting_on(store(), kSettingMusic));
+    if (SoundManager* sound = SoundManager::instance.get()) sound->sound = setting_on(store(), keys::SettingSound);
+    if (auto* audio = world().system<lt::AudioSystem>()) audio->set_music_muted(!setting_on(store(), keys::SettingMusic));
 }
 
 void GameSettings::on_start() {
@@ -92,8 +83,8 @@ void GameSettings::on_start() {
 
 void GameSettings::on_update() {
     // Either sound button toggles the game's flag; the store follows it, whoever toggled it.
-    if (SoundManager* sound = SoundManager::instance.get(); sound && sound->sound != setting_on(store(), kSettingSound))
-        store().set_int(kSettingSound, sound->sound ? 1 : 0);
+    if (SoundManager* sound = SoundManager::instance.get(); sound && sound->sound != setting_on(store(), keys::SettingSound))
+        keys::SettingSound.set(store(), sound->sound ? 1 : 0);
     show_switches();
 }
 
@@ -101,11 +92,11 @@ void GameSettings::show_switches() {
     // Each switch shows its state on the one button that changes it.
     if (const GameManager* director = GameManager::intance.get()) {
         const SoundManager* sound = SoundManager::instance.get();
-        const bool on = sound ? sound->sound : setting_on(store(), kSettingSound);
+        const bool on = sound ? sound->sound : setting_on(store(), keys::SettingSound);
         set_active(director->soundOFFBTN, on);
         set_active(director->soundONBTN, !on);
     }
-    const bool music = setting_on(store(), kSettingMusic), vibrate = setting_on(store(), kSettingVibrate);
+    const bool music = setting_on(store(), keys::SettingMusic), vibrate = setting_on(store(), keys::SettingVibrate);
     set_active(music_off, music);
     set_active(music_on, !music);
     set_active(vibrate_off, vibrate);
@@ -113,13 +104,13 @@ void GameSettings::show_switches() {
 }
 
 void GameSettings::music_on_off() {
-    flip(store(), kSettingMusic);
-    if (auto* audio = world().system<lt::AudioSystem>()) audio->set_music_muted(!setting_on(store(), kSettingMusic));
+    flip(store(), keys::SettingMusic);
+    if (auto* audio = world().system<lt::AudioSystem>()) audio->set_music_muted(!setting_on(store(), keys::SettingMusic));
     show_switches();
 }
 
 void GameSettings::vibrate_on_off() {
-    flip(store(), kSettingVibrate);
+    flip(store(), keys::SettingVibrate);
     // Turned on, it says so the way it will speak.
     vibrate_for_purchase(world());
     show_switches();

@@ -3,9 +3,8 @@
 // carrying the progress to a file and back.
 //
 // The settings are the player's choices on this device, not progress: starting over and importing
-// a save keep them, and an exported save leaves them out. Each is an integer key of our own, 1 on
-// and 0 off, on when absent (the game's catalogue does not know them, so its seeding never touches
-// them).
+// a save keep them, and an exported save leaves them out. Each is an integer key of the table
+// (game/base/store_keys.h), 1 on and 0 off, on when absent; no seeding of a new game touches them.
 #pragma once
 
 #include <array>
@@ -14,16 +13,16 @@
 
 #include "engine/lt.h"
 #include "engine/ui/stack_layout.h"
+#include "game/base/store_keys.h"
 
 namespace game {
 
-inline constexpr const char* kSettingSound = "SettingSound";
-inline constexpr const char* kSettingMusic = "SettingMusic";
-inline constexpr const char* kSettingVibrate = "SettingVibrate";
-inline constexpr std::array<const char*, 3> kSettingKeys{kSettingSound, kSettingMusic, kSettingVibrate};
+inline constexpr std::string_view kSettingSound = keys::SettingSound.name;
+inline constexpr std::string_view kSettingMusic = keys::SettingMusic.name;
+inline constexpr std::string_view kSettingVibrate = keys::SettingVibrate.name;
 
 bool is_setting_key(std::string_view key);
-bool setting_on(const lt::Store& store, const char* key);
+bool setting_on(const lt::Store& store, const keys::IntKey& key);
 
 // The progress as a save file (engine/store/save_file.h), the settings left out.
 std::string export_progress(const lt::Store& store);

@@ -27,6 +27,8 @@ public:
     void decreaseMoney(int value);
     void ResetScore() { score = 0; }
 
+    static void bind(lt::Registry& registry);
+
 private:
     void show_full(int money);
     float elapsed = 0.0f;

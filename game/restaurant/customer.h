@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/base/player_record.h"
 
 namespace lt {
 class Collider;
 }
 
 namespace game {
-
-class PlayerController;
 
 class Customer : public lt::Component {
 public:
@@ -50,6 +49,8 @@ public:
     void on_trigger_leave(lt::Collider& other) override;
     void on_destroy() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     void choose_menu();
     void pay();
@@ -59,7 +60,7 @@ private:
     lt::Sequence destroy01(lt::ObjectRef popup);
 
     float elapsed = 0.0f;  // wait timer
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
     lt::ObjectRef popup_;  // the money popup until its removal
 };
 

@@ -117,7 +117,7 @@ TEST_F(SaveTransfer, AFileThatIsNotAWholeSaveIsRefusedAndChangesNothing) {
 TEST_F(SaveTransfer, WhileACopyOfTheGamePlaysOnTheStoreBothAreRefused) {
     const std::string store = scratch("progress.sqlite"), save = write_scratch("save.json",
         R"({"format": "laptown-save", "version": 1, "keys": {"Money": {"int": 1}}})");
-    auto playing = start(LT_HEADLESS_BIN, {"--data", kTown, "--store", store, "--set", "Money=100", "--seconds", "1000000"});
+    auto playing = start(LT_FIXTURE_HEADLESS_BIN, {"--data", kTown, "--store", store, "--set", "Money=100", "--seconds", "1000000"});
     ASSERT_TRUE(eventually([&] { return store_test::peek_int(store, "Money") == 100; })) << "the game never saved";
     for (const char* flag : {"--import-save", "--export-save"}) {
         const ToolRun r = run({"--store", store, flag, flag == std::string("--export-save") ? scratch("out.json") : save});

@@ -17,6 +17,7 @@
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
 #include "game/register_game.h"
+#include "tests/support/sample_types.h"
 
 namespace lt::test {
 
@@ -40,6 +41,7 @@ inline void register_everything(World& world) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    test::register_sample_types(world.types());
 }
 
 // An object with a mesh of a kind, colour and size, placed at a point.

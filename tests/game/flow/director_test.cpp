@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "game/avatar/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/sound_manager.h"
 #include "game/register_game.h"

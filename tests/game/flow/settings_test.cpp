@@ -13,7 +13,7 @@
 #include "engine/ui/press.h"
 #include "engine/ui/stack_layout.h"
 #include "game/flow/game_settings.h"
-#include "game/flow/manager_support.h"
+#include "game/flow/purchase.h"
 #include "game/flow/sound_manager.h"
 #include "game/register_game.h"
 #include "tests/support/test_world.h"

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "engine/store/store.h"
+#include "game/base/store_keys.h"
 
 namespace game {
 
 struct NewMapSeeds {
-    const char* unit_prefix;  // "Car" or "Clicker": tier 1 gets one unit, tiers 2..5 none
-    const char* add_key;      // the price of the next unit: "addCar" or "addC", written 10
-    int customer_capacity;    // per kind of customer
+    const keys::KeyFamily<std::int32_t, 5>* units;  // "Car01".. or "Clicker01"..: tier 1 gets one unit
+    const keys::IntKey* add_price;                   // the price of the next unit, written 10
+    int customer_capacity;                           // per kind of customer
 };
 
 void seed_new_map(lt::Store& store, const NewMapSeeds& seeds);

@@ -1,13 +1,13 @@
-// Helpers the fleet and ride park managers share: finding the units on the road, stepping interval
-// timers, showing and gating the buttons of a menu, and charging through the wallet.
+// Helpers the managers and their buttons share: finding the units on the road, stepping interval
+// timers, showing and gating controls, and the merge's lowering of a stored count.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/base/store_keys.h"
 
 namespace lt {
 class Button;
@@ -35,6 +35,9 @@ T* element(const std::vector<lt::Ref<T>>& list, std::size_t i) {
 inline lt::Object* element(const std::vector<lt::ObjectRef>& list, std::size_t i) {
     return i < list.size() ? list[i].get() : nullptr;
 }
+inline lt::TemplateRef element(const std::vector<lt::TemplateRef>& list, std::size_t i) {
+    return i < list.size() ? list[i] : lt::TemplateRef{};
+}
 
 inline void show(lt::Object* object, bool on) {
     if (object) object->set_active(on);
@@ -43,17 +46,13 @@ inline void show(lt::Component* component, bool on) {
     if (component) component->object().set_active(on);
 }
 
-// A button gated by a price: interactable with a white label when affordable, else closed and black.
+// A control gated by a price: interactable with a white label when affordable, else closed and black.
 void gate(lt::Button* button, lt::Text* label, bool open);
-// Reads, adds, writes back; saturates instead of wrapping.
-void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount);
+
 // Lowers a stored unit count by a merge's three, never below 0: the road may hold units the store
 // never counted (the ones a scene places), and a count below 0 would be owed units.
-void take_three(lt::Store& store, std::string_view key);
-// The purchase sound (audio6 at 0.05, with the device's buzz where the player wants it) and a charge
-// through the wallet; both skipped without them.
-void play_purchase_sound();
-void charge(int amount);
+void take_three(lt::Store& store, const keys::IntKey& count);
+
 // A finger came down this frame (the first touch is in its began phase).
 bool first_touch_began(lt::World& world);
 

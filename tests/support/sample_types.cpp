@@ -1,9 +1,9 @@
-// The stand-in scene's components.
-#include "game/sample/sample.h"
+// The tests' sample components.
+#include "tests/support/sample_types.h"
 
 #include <cmath>
 
-namespace game {
+namespace lt::test {
 
 void SampleSpawner::on_update() {
     elapsed_ += world().time().delta;
@@ -11,7 +11,7 @@ void SampleSpawner::on_update() {
     elapsed_ = std::fmod(elapsed_, interval);
     if (static_cast<int>(world().count_with_tag("Sample")) >= maxAlive) return;
     const float x = world().random().range(-3.0f, 3.0f);
-    world().spawn(Prefab.get(), transform().position() + lt::vec3(x, 0.0f, 0.0f), lt::identity_rotation());
+    world().spawn(Prefab.get(), transform().position() + vec3(x, 0.0f, 0.0f), identity_rotation());
     store().set_int(countKey, store().get_int(countKey) + 1);
 }
 
@@ -19,15 +19,14 @@ void SampleMover::on_start() { start_sequence(expire(), "expire"); }
 
 void SampleMover::on_update() { transform().translate(transform().forward() * speed * world().time().delta); }
 
-lt::Sequence SampleMover::expire() {
-    co_await lt::wait(lifetime);
+Sequence SampleMover::expire() {
+    co_await wait(lifetime);
     world().destroy(&object());
 }
 
-void register_sample(lt::Registry& registry) {
+void register_sample_types(Registry& registry) {
     registry.add<SampleSpawner>("SampleSpawner")
-        .field("Prefab", &SampleSpawner::Prefab)
-        .required()
+        .field("Prefab", &SampleSpawner::Prefab, {.required = true})
         .field("interval", &SampleSpawner::interval)
         .field("maxAlive", &SampleSpawner::maxAlive)
         .field("countKey", &SampleSpawner::countKey);
@@ -36,4 +35,4 @@ void register_sample(lt::Registry& registry) {
         .field("lifetime", &SampleMover::lifetime);
 }
 
-}  // namespace game
+}  // namespace lt::test

@@ -1,15 +1,12 @@
 // The managers' shared helpers.
-#include "game/flow/manager_support.h"
+#include "game/base/manager_support.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "game/flow/game_settings.h"
-#include "game/flow/money.h"
-#include "game/flow/score_manager.h"
-#include "game/flow/sound_manager.h"
+#include "game/base/money.h"
 
 namespace game {
 
@@ -49,23 +46,8 @@ void gate(lt::Button* button, lt::Text* label, bool open) {
     if (label) label->color = open ? kAffordable : kClosed;
 }
 
-void add_to_key(lt::Store& store, std::string_view key, std::int64_t amount) {
-    store.set_int(key, add_clamped(store.get_int(key), amount));
-}
-
-void take_three(lt::Store& store, std::string_view key) {
-    store.set_int(key, std::max(0, add_clamped(store.get_int(key), -3)));
-}
-
-void play_purchase_sound() {
-    if (SoundManager* sound = SoundManager::instance.get()) {
-        sound->playSoundFX(sound->audio6, 0.05f);
-        vibrate_for_purchase(sound->world());
-    }
-}
-
-void charge(int amount) {
-    if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->decreaseMoney(amount);
+void take_three(lt::Store& store, const keys::IntKey& count) {
+    count.set(store, std::max(0, add_clamped(count.get(store), -3)));
 }
 
 bool first_touch_began(lt::World& world) {
