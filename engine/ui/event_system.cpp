@@ -174,7 +174,7 @@ void UiSystem::before_update(World& world) {
 
 void UiSystem::after_sequences(World& world, float /*dt*/) {
     for (Slider* s : world.find_all<Slider>()) s->update_visuals();
-    for (VerticalStack* s : world.find_all<VerticalStack>()) s->arrange();
+    for (StackLayout* s : world.find_all<StackLayout>()) s->arrange();
 }
 
 void register_event_system(Registry& registry) {

@@ -1,41 +1,40 @@
-// Stacked rows.
+// The column layout.
 #include "engine/ui/stack_layout.h"
 
 #include <algorithm>
 
+#include "engine/core/object.h"
 #include "engine/data/registry.h"
 #include "engine/ui/canvas.h"
 
 namespace lt {
 
-void VerticalStack::arrange() {
-    auto* panel = get_component<RectTransform>();
-    if (!panel) return;
-    float y = padding_top;
-    bool any = false;
-    for (Object* child : transform().children()) {
+void StackLayout::arrange() {
+    float y = padding;
+    bool first = true;
+    for (Object* child : object().transform().children()) {
         if (!child->active_self()) continue;
         if (std::any_of(fixed.begin(), fixed.end(), [&](const ObjectRef& f) { return f.get() == child; })) continue;
-        auto* row = child->get_component<RectTransform>();
-        if (!row) continue;
-        if (any) y += spacing;
-        // Top-centre anchors, the row's top at the cursor: a fixed-size row of its own height.
-        row->anchor_min = {0.5f, 1.0f};
-        row->anchor_max = {0.5f, 1.0f};
-        row->pivot = {row->pivot.x, 1.0f};
-        row->anchored_position = {row->anchored_position.x, -y};
-        y += row->size_delta.y;
-        any = true;
+        auto* r = child->get_component<RectTransform>();
+        if (!r) continue;
+        if (!first) y += spacing;
+        first = false;
+        // Hung from the top edge by its own top: its height is its size_delta.
+        r->anchor_min.y = r->anchor_max.y = 1.0f;
+        r->pivot.y = 1.0f;
+        r->anchored_position.y = -y;
+        y += r->size_delta.y;
     }
-    panel->size_delta.y = y + padding_bottom;
+    if (fit_height)
+        if (auto* own = get_component<RectTransform>()) own->size_delta.y = y + padding;
 }
 
 void register_stack_layout(Registry& registry) {
-    registry.add<VerticalStack>("VerticalStack")
-        .field("padding_top", &VerticalStack::padding_top)
-        .field("padding_bottom", &VerticalStack::padding_bottom)
-        .field("spacing", &VerticalStack::spacing)
-        .field("fixed", &VerticalStack::fixed);
+    registry.add<StackLayout>("StackLayout")
+        .field("padding", &StackLayout::padding)
+        .field("spacing", &StackLayout::spacing)
+        .field("fit_height", &StackLayout::fit_height)
+        .field("fixed", &StackLayout::fixed);
 }
 
 }  // namespace lt

@@ -1,29 +1,33 @@
-// A panel that stacks its rows and fits its height to them.
+// A column of UI elements: the children of its object stand one under the other from its top edge,
+// those that are inactive take no room, and the element itself grows or shrinks to hold them. A
+// panel whose rows depend on the device (a row for a feature it lacks is hidden) keeps no gap, and
+// a panel of stalls shows the rows of those that stand and no empty space where the others would be.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/handle.h"
 
 namespace lt {
 
 class Registry;
 
-// Lays the active children of its object out as rows from the top down, each `spacing` below the
-// one before, the first `padding_top` below the panel's top edge, and sizes the panel's height to
-// the rows and `padding_bottom`: a panel shows the rows it has and no empty space where hidden ones
-// would be. Rows keep their width and horizontal place; each is anchored to the panel's top centre.
-// The objects of `fixed` (a close control in a corner) are left where the scene put them. Arranged
-// after every component and sequence of a frame, before it is drawn.
-class VerticalStack : public Component {
+class StackLayout : public Component {
 public:
-    float padding_top = 0.0f;
-    float padding_bottom = 0.0f;
-    float spacing = 0.0f;
+    float padding = 0.0f;  // canvas units above the first child and below the last
+    float spacing = 0.0f;  // between two children
+    // The element's height follows its children (its own anchors must coincide vertically).
+    bool fit_height = true;
+    // Children left where the scene put them (a close control in a corner): not rows.
     std::vector<ObjectRef> fixed;
 
+    // Places the children now; also done every frame after every component and sequence has run,
+    // so a row hidden during the frame leaves no gap in the frame drawn.
     void arrange();
+
+    void on_start() override { arrange(); }
+    void on_update() override { arrange(); }
 };
 
 void register_stack_layout(Registry& registry);

@@ -54,7 +54,7 @@ void PopupMerge::on_start() {
     }
 }
 
-void register_popup_merge(lt::Registry& registry) {
+void PopupMerge::bind(lt::Registry& registry) {
     registry.add<PopupMerge>("PopupMerge").field("group", &PopupMerge::group).field("radius", &PopupMerge::radius);
 }
 

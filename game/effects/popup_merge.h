@@ -17,6 +17,8 @@ namespace game {
 // placed in a scene from a popup's template).
 class PopupMerge : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     std::string group = "money";
     float radius = 1.5f;
 
@@ -30,7 +32,5 @@ private:
 // The amount in a popup's text: what comes before the first digit, the number, and what follows.
 // False when the text holds no number that fits 32 bits.
 bool split_amount(const std::string& text, std::string& before, long long& amount, std::string& after);
-
-void register_popup_merge(lt::Registry& registry);
 
 }  // namespace game

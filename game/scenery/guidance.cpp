@@ -8,7 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "game/avatar/player_controller.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -237,25 +237,43 @@ void HintPlacer::on_update() {
     rt->anchored_position = spots[best];
 }
 
-void register_guidance(lt::Registry& registry) {
+void HintPlacer::bind(lt::Registry& registry) {
     registry.add<HintPlacer>("HintPlacer").field("spots", &HintPlacer::spots).field("margin", &HintPlacer::margin);
+}
+
+void LabelFollowsButton::bind(lt::Registry& registry) {
     registry.add<LabelFollowsButton>("LabelFollowsButton")
         .field("button", &LabelFollowsButton::button)
         .field("onColor", &LabelFollowsButton::onColor)
         .field("offColor", &LabelFollowsButton::offColor);
+}
+
+void ShowWhileActive::bind(lt::Registry& registry) {
     registry.add<ShowWhileActive>("ShowWhileActive")
         .field("watched", &ShowWhileActive::watched)
         .field("target", &ShowWhileActive::target)
         .field("whenActive", &ShowWhileActive::whenActive);
+}
+
+void HintUntilWalked::bind(lt::Registry& registry) {
     registry.add<HintUntilWalked>("HintUntilWalked")
         .field("hint", &HintUntilWalked::hint)
         .field("distance", &HintUntilWalked::distance)
         .field("waitFor", &HintUntilWalked::waitFor);
+}
+
+void MarkerUntilReached::bind(lt::Registry& registry) {
     registry.add<MarkerUntilReached>("MarkerUntilReached")
         .field("marker", &MarkerUntilReached::marker)
         .field("place", &MarkerUntilReached::place)
         .field("radius", &MarkerUntilReached::radius);
+}
+
+void SwipeMotion::bind(lt::Registry& registry) {
     registry.add<SwipeMotion>("SwipeMotion").field("offset", &SwipeMotion::offset).field("period", &SwipeMotion::period);
+}
+
+void StageCamera::bind(lt::Registry& registry) {
     registry.add<StageCamera>("StageCamera")
         .field("rig", &StageCamera::rig)
         .field("stages", &StageCamera::stages)

@@ -18,6 +18,8 @@ class PlayerController;
 // the button's two faces.
 class LabelFollowsButton : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     lt::Ref<lt::Button> button;
     lt::Color onColor = lt::Color::white();
     lt::Color offColor{0.0f, 0.0f, 0.0f, 1.0f};
@@ -31,6 +33,8 @@ public:
 // stall stands; the sign of an empty lot goes once its ride stands there.
 class ShowWhileActive : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     lt::ObjectRef watched;
     lt::ObjectRef target;
     bool whenActive = true;
@@ -45,6 +49,8 @@ public:
 // is gone for the rest of the scene.
 class HintUntilWalked : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     lt::ObjectRef hint;
     float distance = 1.0f;
     std::vector<lt::ObjectRef> waitFor;
@@ -64,6 +70,8 @@ private:
 // gone (a money point that opened).
 class MarkerUntilReached : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     lt::ObjectRef marker;
     lt::ObjectRef place;
     float radius = 1.2f;
@@ -80,6 +88,8 @@ private:
 // `period` seconds, easing at both ends: a finger showing a drag.
 class SwipeMotion : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     lt::vec2 offset{300.0f, 0.0f};
     float period = 2.0f;
 
@@ -97,6 +107,8 @@ private:
 // No stage active: it stays.
 class StageCamera : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     lt::ObjectRef rig;
     std::vector<lt::ObjectRef> stages;
     std::vector<lt::vec3> positions;
@@ -119,6 +131,8 @@ private:
 // length and size, as a generous box: the game does not lay text out itself.
 class HintPlacer : public lt::Component {
 public:
+    static void bind(lt::Registry& registry);
+
     std::vector<lt::vec2> spots;
     float margin = 16.0f;
 
@@ -133,6 +147,5 @@ private:
 // length and size; false when it is not in front of the camera.
 bool world_label_box(const lt::Text3D& label, lt::vec2 screen, lt::vec2& min, lt::vec2& max);
 
-void register_guidance(lt::Registry& registry);
 
 }  // namespace game

@@ -23,9 +23,8 @@ TEST_P(StackedRows, FollowEachOtherFromTheTopAndThePanelFitsThem) {
     const StackCase& c = GetParam();
     UiWorld t;
     Object* panel = t.image("Panel", t.canvas, {0, 80}, {860, 720});
-    auto* stack = panel->add_component<VerticalStack>();
-    stack->padding_top = 40;
-    stack->padding_bottom = 30;
+    auto* stack = panel->add_component<StackLayout>();
+    stack->padding = 40;
     stack->spacing = 20;
     Object* title = t.box("Title", panel, {0, 300}, {700, 90});
     Object* rows[3] = {t.image("Row0", panel, {0, 150}, {700, 150}), t.image("Row1", panel, {0, 0}, {700, 150}),
@@ -52,12 +51,12 @@ TEST_P(StackedRows, FollowEachOtherFromTheTopAndThePanelFitsThem) {
     EXPECT_NEAR(k.min.y, p.min.y + 20.0f, 0.01f);
 }
 
-// Title 90, rows 150, 150 and 120 high, 20 between, 40 above and 30 below.
+// Title 90, rows 150, 150 and 120 high, 20 between, 40 above and below.
 const StackCase kStackCases[] = {
-    {"all_rows", {true, true, true}, 40 + 90 + 20 + 150 + 20 + 150 + 20 + 120 + 30, {150, 320, 490}},
-    {"first_row_only", {true, false, false}, 40 + 90 + 20 + 150 + 30, {150, 0, 0}},
-    {"a_hidden_middle_row_leaves_no_gap", {true, false, true}, 40 + 90 + 20 + 150 + 20 + 120 + 30, {150, 0, 320}},
-    {"no_row", {false, false, false}, 40 + 90 + 30, {0, 0, 0}},
+    {"all_rows", {true, true, true}, 40 + 90 + 20 + 150 + 20 + 150 + 20 + 120 + 40, {150, 320, 490}},
+    {"first_row_only", {true, false, false}, 40 + 90 + 20 + 150 + 40, {150, 0, 0}},
+    {"a_hidden_middle_row_leaves_no_gap", {true, false, true}, 40 + 90 + 20 + 150 + 20 + 120 + 40, {150, 0, 320}},
+    {"no_row", {false, false, false}, 40 + 90 + 40, {0, 0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StackedRows, testing::ValuesIn(kStackCases),
