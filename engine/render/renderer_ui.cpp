@@ -307,6 +307,21 @@ void Renderer::draw_world_text(World& world, const Frame& frame) {
             m = m * glm::scale(mat4(1.0f), vec3(-1.0f, 1.0f, -1.0f));
             from_behind = false;
         }
+        if (t->min_screen_em > 0.0f && o) {
+            // Far from the camera the label grows about its anchor until its em is the least the
+            // screen's shorter side asks for: a popup over a wide town still reads on a phone.
+            const float em_local = t->font_size / 10.0f * font_->em_per_pixel_height();
+            const float least = t->min_screen_em * std::min(frame.screen.x, frame.screen.y);
+            if (const auto top = project(frame.view_proj, frame.screen, at + vec3(m[1]) * em_local)) {
+                const float em_pixels = glm::length(*top - *o);
+                if (em_pixels > 1e-3f && em_pixels < least) {
+                    const float grow = least / em_pixels;
+                    m[0] *= grow;
+                    m[1] *= grow;
+                    m[2] *= grow;
+                }
+            }
+        }
         // A label seen from behind is the back of a sign: it is not lifted, so that the board it is
         // on keeps hiding it.
         const float lift = from_behind ? 0.0f : kWorldTextLift;

@@ -48,7 +48,8 @@ void register_graphics(Registry& registry) {
         .field("alignment", &Text3D::alignment)
         .field("facing", &Text3D::facing)
         .field("outline_color", &Text3D::outline_color)
-        .field("outline_width", &Text3D::outline_width);
+        .field("outline_width", &Text3D::outline_width)
+        .field("min_screen_em", &Text3D::min_screen_em);
 }
 
 }  // namespace lt

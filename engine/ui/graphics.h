@@ -75,6 +75,9 @@ public:
     // whatever the world puts behind it (a popup over grass, a road, a roof). Transparent: none.
     Color outline_color{0.0f, 0.0f, 0.0f, 0.0f};
     float outline_width = 0.08f;
+    // The least em on the screen, as a share of its shorter side (0: none). A label farther away
+    // is drawn larger about its anchor, so it keeps a readable size at every camera distance.
+    float min_screen_em = 0.0f;
 };
 
 void register_graphics(Registry& registry);

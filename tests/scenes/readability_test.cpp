@@ -188,6 +188,9 @@ const Moment kMoments[] = {
          for (const char* k : {"Car01", "Car02", "Car03", "Car04"}) s.set_int(k, 3);
          s.set_int("Car05", 1);
          s.set_int("CurrentIncome", 10);
+         // The truck points still to pay, as a player who comes from the park has them: without
+         // them the fifth stage lets the truck out at once and the finish panel hides the fleet.
+         for (const char* k : {"NewTruck01", "NewTruck02", "NewTruck03"}) s.set_int(k, 1000);
      },
      [](ShippedLevel& l) {
          // The stored fleet comes out one by one; then taps keep it fast.

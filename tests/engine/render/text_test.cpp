@@ -1,6 +1,7 @@
-// Text as a player reads it: world labels that turn to the camera as their facing says, letters
-// that dip into the ground drawn whole, the back of a sign hidden by its board, a rim that stays
-// when the letters are taken out, and the record of every drawn text that checking tools read.
+// Text as a player reads it: world labels that turn to the camera as their facing says and keep a
+// least size on the screen, letters that dip into the ground drawn whole, the back of a sign hidden
+// by its board, a rim that stays when the letters are taken out, and the record of every drawn text
+// that checking tools read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,47 @@ TEST_F(TextTest, WorldLabelsReadTheRightWayRoundAsTheirFacingSays) {
         EXPECT_EQ(texts[0].mirrored, c.mirrored);
         EXPECT_FALSE(texts[0].upside_down);
         EXPECT_GT(texts[0].max.x - texts[0].min.x, 10.0f) << "in sight, across the middle";
+    }
+}
+
+// A label with a least size on the screen: near the camera it keeps its own size, far away it
+// grows until its em is that share of the screen's shorter side, and it grows about its place.
+TEST_F(TextTest, ALabelFarAwayGrowsToItsLeastSizeOnTheScreen) {
+    struct Case {
+        const char* name;
+        TextFacing facing;
+        float eye_z;  // the camera on the label's axis, looking at it
+        float min_screen_em;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"near, with a least size it already has", TextFacing::fixed, -6, 0.1f, false},
+        {"far, without a least size", TextFacing::fixed, -60, 0.0f, false},
+        {"far, with a least size", TextFacing::fixed, -60, 0.1f, true},
+        {"a billboard far away, seen from its back", TextFacing::billboard, 60, 0.1f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto em_at = [&](float min_screen_em) {
+            TextScene s;
+            Text3D* t = s.label("Far", {0, 0, 0});
+            t->min_screen_em = min_screen_em;
+            t->facing = c.facing;
+            s.camera->transform().set_position({0, 0, c.eye_z});
+            s.camera->transform().look_at(vec3(0.0f));
+            const auto texts = drawn(s.world);
+            EXPECT_EQ(texts.size(), 1u);
+            return texts.empty() ? DrawnText{} : texts[0];
+        };
+        const DrawnText own = em_at(0.0f), seen = em_at(c.min_screen_em);
+        if (c.grows) {
+            EXPECT_NEAR(seen.em_pixels, c.min_screen_em * kSize.x, 0.05f * c.min_screen_em * kSize.x);
+            EXPECT_GT(seen.em_pixels, 1.5f * own.em_pixels);
+        } else {
+            EXPECT_NEAR(seen.em_pixels, own.em_pixels, 0.01f);
+        }
+        EXPECT_NEAR((seen.min.x + seen.max.x) / 2.0f, (own.min.x + own.max.x) / 2.0f, 1.0f) << "about its place";
+        EXPECT_NEAR((seen.min.y + seen.max.y) / 2.0f, (own.min.y + own.max.y) / 2.0f, 1.0f);
     }
 }
 
