@@ -1,8 +1,8 @@
 // What a new player reads on a phone. The boot scene and every level are played to the moments a
 // player meets first and drawn as a 390 x 844 point phone at 3 pixels a point (1170 x 2532). Each
 // text on the screen must read: its em at least 12 points tall, at least 4.5:1 against what lies
-// behind its letters (the frame drawn without them), never mirrored or upside down, clear of every
-// other text, and no hint may lie over a price or a label.
+// behind its letters (the frame drawn without them), never mirrored or upside down, not cut by the
+// screen's edge, clear of every other text, and no hint may lie over a price or a label.
 //
 // LT_READABILITY_SHOTS=DIR keeps the picture of every moment there (DIR/<moment>.png).
 #include <gtest/gtest.h>
@@ -42,6 +42,7 @@ struct Box {
         return min.x + 1.0f < o.max.x && o.min.x + 1.0f < max.x && min.y + 1.0f < o.max.y && o.min.y + 1.0f < max.y;
     }
     bool on_screen() const { return max.x > 0.0f && max.y > 0.0f && min.x < kPhone.x && min.y < kPhone.y; }
+    bool wholly_on_screen() const { return min.x >= 0.0f && min.y >= 0.0f && max.x <= kPhone.x && max.y <= kPhone.y; }
 };
 
 // One text as the player sees it.
@@ -93,6 +94,9 @@ struct Moment {
     int build_index;
     std::function<void(lt::Store&)> prepare;
     std::function<void(ShippedLevel&)> play;
+    // The camera frames the whole town: every text in sight must lie wholly on the screen, the
+    // world's too (elsewhere a label the camera passes by may be cut by the edge).
+    bool framed = false;
 };
 
 // Screen points of the phone in its pixels.
@@ -143,7 +147,7 @@ const char* const kHints[] = {
 const Moment kMoments[] = {
     {"boot_logo", 0, nothing, [](ShippedLevel& l) { wait(l, 1.0f); }},
     {"boot_title", 0, nothing, [](ShippedLevel& l) { wait(l, 5.5f); }},
-    {"park_first_look", 1, nothing, [](ShippedLevel& l) { wait(l, 1.0f); }},
+    {"park_first_look", 1, nothing, [](ShippedLevel& l) { wait(l, 1.0f); }, true},
     {"park_first_move", 1, nothing, start_playing},
     {"park_carousel_open", 1, nothing, on_the_pad},
     {"park_at_the_carousel", 1, nothing, at_the_carousel},
@@ -158,7 +162,7 @@ const Moment kMoments[] = {
          start_playing(l);
          l.press("WalkHUD/BottomBar/openMainMenu2");
      }},
-    {"vehicles_first_look", 2, granted, [](ShippedLevel& l) { wait(l, 1.0f); }},
+    {"vehicles_first_look", 2, granted, [](ShippedLevel& l) { wait(l, 1.0f); }, true},
     {"vehicles_playing", 2, granted, start_playing},
     {"vehicles_counters", 2, granted,
      [](ShippedLevel& l) {
@@ -179,7 +183,7 @@ const Moment kMoments[] = {
          // Taps keep the fleet fast, so gates pay in quick succession.
          for (int i = 0; i < 20; ++i) l.tap(at(0.5f, 0.5f));
      }},
-    {"town_first_look", 3, granted, [](ShippedLevel& l) { wait(l, 1.0f); }},
+    {"town_first_look", 3, granted, [](ShippedLevel& l) { wait(l, 1.0f); }, true},
     {"town_playing", 3, granted, start_playing},
     {"town_full_fleet", 3,
      [](lt::Store& s) {
@@ -243,6 +247,8 @@ TEST_P(Readability, EveryTextOnThePhoneReads) {
         if (a.contrast < kMinimumContrast)
             faults << "\n  " << name_of(a) << " stands " << a.contrast << ":1 against what lies behind it (at least "
                    << kMinimumContrast << ":1)";
+        if ((m.framed || !a.text.world) && !a.box.wholly_on_screen())
+            faults << "\n  " << name_of(a) << " is cut by the edge of the screen";
         if (a.text.mirrored) faults << "\n  " << name_of(a) << " reads mirrored";
         if (a.text.upside_down) faults << "\n  " << name_of(a) << " reads upside down";
     }
