@@ -52,6 +52,7 @@ struct Reading {
     bool shows = false;     // some of its letters are in sight
     double contrast = 0.0;  // what nine in ten of its letters' pixels reach at least
     float points = 0.0f;    // its em, in points of the phone
+    std::size_t letters = 0;  // pixels where its letters show
 };
 
 Reading read(const lt::DrawnText& t, const lt::Picture& behind, const lt::Picture& masked) {
@@ -74,6 +75,7 @@ Reading read(const lt::DrawnText& t, const lt::Picture& behind, const lt::Pictur
                                   t.color.z * a + bg[2] * (1 - a)};
             ratios.push_back(contrast(luminance(fg[0], fg[1], fg[2]), luminance(bg[0], bg[1], bg[2])));
         }
+    r.letters = ratios.size();
     if (ratios.empty()) return r;
     r.shows = true;
     std::sort(ratios.begin(), ratios.end());
@@ -162,6 +164,17 @@ const Moment kMoments[] = {
          start_playing(l);
          l.press("WalkHUD/BottomBar/openMainMenu2");
      }},
+    {"park_settings", 1, nothing,
+     [](ShippedLevel& l) {
+         start_playing(l);
+         l.press("LevelFrame/FrameCanvas/settingShow");
+     }},
+    {"park_start_over_question", 1, nothing,
+     [](ShippedLevel& l) {
+         start_playing(l);
+         l.press("LevelFrame/FrameCanvas/settingShow");
+         l.press("LevelFrame/FrameCanvas/allBTN/StartOver");
+     }},
     {"vehicles_first_look", 2, granted, [](ShippedLevel& l) { wait(l, 1.0f); }, true},
     {"vehicles_playing", 2, granted, start_playing},
     {"vehicles_counters", 2, granted,
@@ -231,15 +244,28 @@ TEST_P(Readability, EveryTextOnThePhoneReads) {
         lt::write_png(seen, std::string(dir) + "/" + m.name + ".png");
     }
 
+    // Interface panels all but opaque: a world label under one is covered (its letters may still
+    // tint the panel a little); what one reads there is the panel's own text.
+    std::vector<Box> panels;
+    for (lt::Image* image : level.world->find_all<lt::Image>())
+        if (image->enabled() && image->object().active_in_hierarchy() && image->color.a >= 0.9f)
+            if (const auto* rt = image->get_component<lt::RectTransform>())
+                if (const auto rect = rt->screen_rect()) panels.push_back({rect->min, rect->max});
+    auto covered = [&](const Box& b) {
+        return std::any_of(panels.begin(), panels.end(), [&](const Box& p) {
+            return p.min.x <= b.min.x && p.min.y <= b.min.y && b.max.x <= p.max.x && b.max.y <= p.max.y;
+        });
+    };
     std::vector<Reading> readings;
     for (const lt::DrawnText& t : texts)
-        if (Box{t.min, t.max}.on_screen()) readings.push_back(read(t, behind, masked));
+        if (Box{t.min, t.max}.on_screen() && !(t.world && covered({t.min, t.max})))
+            readings.push_back(read(t, behind, masked));
 
     std::ostringstream faults;
     if (std::getenv("LT_READABILITY_TRACE"))
         for (const Reading& a : readings)
             std::cerr << name_of(a) << (a.shows ? " shows" : " hidden") << " " << a.points << " pt " << a.contrast
-                      << ":1 box " << a.box.min.x << "," << a.box.min.y << " " << a.box.max.x << "," << a.box.max.y << "\n";
+                      << ":1 " << a.letters << " letter pixels, box " << a.box.min.x << "," << a.box.min.y << " " << a.box.max.x << "," << a.box.max.y << "\n";
     for (const Reading& a : readings) {
         if (!a.shows) continue;
         if (a.points < kMinimumPoints)
