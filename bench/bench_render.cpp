@@ -3,12 +3,16 @@
 //
 // Runs on Mesa's llvmpipe with two threads (LP_NUM_THREADS=2, set here), offscreen. The figures that
 // matter are counters, medians of 300 frames: frame_ms (a whole World::step with the world drawn and
-// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), draw_calls.
+// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), cpu_ms (the
+// processor time of a frame, the renderer's threads included), draw_calls, and still (meshes and
+// ribbons shown from the still layer instead of drawn).
 // BM_RenderLevel draws each shipped level full (every vehicle tier, every ride seat); BM_RenderFrame a busier made-up town.
-// The desktop window's start-up is measured by bench/startup-window instead. Run:
-//   build/release/bench/lt_bench --benchmark_filter=Render
+// The desktop window's start-up is measured by bench/startup-window instead. Run, on two cores as
+// the slowest machine we serve has (the goal: every level within 16.7 ms at 1080x1920):
+//   taskset -c 2,3 build/release/bench/lt_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +56,14 @@ void software_gl() {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
     setenv("LP_NUM_THREADS", "2", 1);
+}
+
+// Processor time of the whole process, the software renderer's threads included: on a shared machine
+// it varies less than the wall clock, since time spent waiting for a core is not counted.
+double cpu_ms_now() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -210,8 +222,9 @@ OffscreenRenderer& offscreen() {
 // the machine), and the draw calls alone before the software renderer's threads finish
 // (submit_ms: llvmpipe shades the vertices and bins the triangles on the calling thread).
 void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTarget& target, glm::ivec2 size) {
-    std::vector<double> frame_ms, render_ms, submit_ms;
+    std::vector<double> frame_ms, render_ms, submit_ms, cpu_ms;
     for (auto _ : state) {
+        const double c0 = cpu_ms_now();
         const auto t0 = Clock::now();
         world.step(kDt);
         const auto t1 = Clock::now();
@@ -221,17 +234,20 @@ void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTa
         r.gl().glFinish();
         render_ms.push_back(ms_since(t1));
         frame_ms.push_back(ms_since(t0));
+        cpu_ms.push_back(cpu_ms_now() - c0);
     }
     const double f = median(frame_ms);
     state.counters["frame_ms"] = f;
     state.counters["render_ms"] = median(render_ms);
     state.counters["render_p10_ms"] = percentile(render_ms, 0.1);
     state.counters["submit_ms"] = median(submit_ms);
+    state.counters["cpu_ms"] = median(cpu_ms);
     state.counters["fps"] = f > 0 ? 1000.0 / f : 0.0;
     state.counters["draw_calls"] = r.stats().draw_calls;
     state.counters["meshes"] = r.stats().instances;
     state.counters["triangles"] = r.stats().triangles;
     state.counters["quads"] = r.stats().quads;
+    state.counters["still"] = r.stats().still;
     state.SetLabel(r.gl_renderer());
 }
 
@@ -255,12 +271,16 @@ BENCHMARK(BM_RenderFrame)
     ->Unit(benchmark::kMillisecond);
 
 // Frames of a shipped level with a full fleet (twelve vehicles of the first three tiers, the most
-// its first road takes), at phone sizes: args are width, height and the level's build index. The
-// fleet drives for eight seconds before the frames are counted.
+// its first road takes), at phone sizes: args are width, height, the level's build index and
+// whether frames may start from the still layer (0: every frame drawn in full, as while the camera
+// moves or when the layer is made again). The fleet drives for eight seconds before the frames are
+// counted; the still layer settles within the first half second of them. Level 3's fifth stage
+// ends the town: its finale panel, dimming the whole screen, comes up about a second in.
 void BM_RenderLevel(benchmark::State& state) {
     const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     OffscreenRenderer& o = offscreen();
     Renderer& r = o.renderer();
+    r.set_still_layer(state.range(3) != 0);
     auto target = RenderTarget::create(r.gl(), size.x, size.y, 1, nullptr);
     Store store;
     for (const char* tier : {"Car01", "Car02", "Car03"}) store.set_int(tier, 4);
@@ -289,15 +309,19 @@ void BM_RenderLevel(benchmark::State& state) {
     }
     for (int i = 0; i < 480; ++i) world.step(kDt);
     measure_frames(state, world, r, *target, size);
+    r.set_still_layer(true);
 }
 BENCHMARK(BM_RenderLevel)
-    ->ArgNames({"w", "h", "level"})
-    ->Args({540, 960, 1})
-    ->Args({1080, 1920, 1})
-    ->Args({540, 960, 2})
-    ->Args({1080, 1920, 2})
-    ->Args({540, 960, 3})
-    ->Args({1080, 1920, 3})
+    ->ArgNames({"w", "h", "level", "still"})
+    ->Args({540, 960, 1, 1})
+    ->Args({1080, 1920, 1, 1})
+    ->Args({540, 960, 2, 1})
+    ->Args({1080, 1920, 2, 1})
+    ->Args({540, 960, 3, 1})
+    ->Args({1080, 1920, 3, 1})
+    ->Args({1080, 1920, 1, 0})
+    ->Args({1080, 1920, 2, 0})
+    ->Args({1080, 1920, 3, 0})
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/device.h"
 #include "engine/particles/particle_system.h"
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
@@ -34,6 +35,7 @@ void install_engine_systems(World& world) {
     install_tween(world);
     install_anim(world);
     install_audio(world);
+    install_device(world);
     install_particles(world);
     install_camera(world);
 }

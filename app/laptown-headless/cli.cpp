@@ -1,6 +1,8 @@
 // The headless command-line tool.
 #include "app/laptown-headless/cli.h"
 
+#include "app/common/save_transfer.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,10 @@ Usage: laptown-headless [flags]
                      (software GL is fine, no display needed); status 5 when it cannot
   --log              engine log lines to stderr
   --data DIR         the folder holding scenes/ (default: the source tree it was built from)
+  --export-save FILE instead of playing, write the progress of the --store to FILE, a save file
+                     (JSON; the sound, music and vibration settings are left out)
+  --import-save FILE instead of playing, replace the progress of the --store with FILE's; a file
+                     that is not a whole save is refused (status 2) and changes nothing
   --help             this text
   --version          the version
 
@@ -69,6 +75,9 @@ The store: one copy of the game at a time plays on a store file (a lock beside i
 PATH.lock); a second copy on the same file says so on stderr and exits with status 4, so
 give it another --store. While the store cannot be written the picture shows "Progress is
 not being saved", stderr says so once, and the write is retried every second.
+
+Save files: --export-save and --import-save take the store's lock as the game does, so they are
+refused (status 4) while a copy of the game plays on that store.
 
 Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from
 (the store is in use by another copy, cannot be opened, or the last changes could not be
@@ -95,6 +104,7 @@ struct Options {
     std::string data_dir = LT_DEFAULT_DATA_DIR;
     bool help = false;
     bool version = false;
+    std::optional<SaveTransferRequest> transfer;
 };
 
 struct ArgError {
@@ -227,6 +237,12 @@ std::optional<ArgError> parse(int argc, char** argv, Options& o) {
                 o.log = true;
             } else if (flag == "--data") {
                 o.data_dir = need("a folder");
+            } else if (flag == "--export-save" || flag == "--import-save") {
+                const std::string v = need("the path of a save file");
+                if (o.transfer) throw ArgError{second_transfer_flag_error()};
+                std::string why;
+                o.transfer = flag == "--export-save" ? parse_export_save_flag(v, &why) : parse_import_save_flag(v, &why);
+                if (!o.transfer) throw ArgError{why};
             } else {
                 return ArgError{"unknown argument '" + args[i] + "' (see --help)"};
             }
@@ -244,7 +260,7 @@ std::string value_text(const std::optional<StoreValue>& v) {
 
 }  // namespace
 
-int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, void (*more_types)(Registry&)) {
     Options o;
     if (auto e = parse(argc, argv, o)) {
         err << "laptown-headless: " << e->message << "\n";
@@ -258,6 +274,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << "laptown-headless " << LT_VERSION << "\n";
         return kExitOk;
     }
+    if (o.transfer) return run_save_transfer(*o.transfer, o.store_path, "laptown-headless", err);
     // Only a screenshot needs GL; it is set up before the run so a machine without it fails fast.
     constexpr int kExitScreenshot = 5;
     std::unique_ptr<OffscreenRenderer> offscreen;
@@ -332,6 +349,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    if (more_types) more_types(world.types());
     RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
     world.random().reseed(o.seed);
     world.input().set_screen_size(o.screen);

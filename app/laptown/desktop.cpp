@@ -49,6 +49,11 @@ Usage: laptown [flags]
   --frames N           quit after N frames
   --data DIR           the folder holding scenes/ and assets/ (default: the source tree it was built from)
   --log                engine log lines to stderr
+  --export-save FILE   instead of playing, write the progress of the store to FILE, a save file
+                       to keep or to carry to another device (the sound, music and vibration
+                       settings stay behind)
+  --import-save FILE   instead of playing, replace the progress of the store with FILE's; a file
+                       that is not a whole save is refused (status 2) and changes nothing
   --help               this text
   --version            the version
 
@@ -59,7 +64,8 @@ loses focus and on quit.
 One copy of the game at a time plays on a store file (a lock beside it, PATH.lock): a second
 copy on the same file says so and exits with status 4; give it another --store. While the
 store cannot be written the window shows "Progress is not being saved" and the write is
-retried every second.
+retried every second. --export-save and --import-save take the same lock: they are refused
+(status 4) while the game plays on that store.
 
 Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error (in use by another
 copy, cannot be opened, or the last changes could not be written); 5 no window could be opened.
@@ -110,7 +116,8 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
             return std::nullopt;
         };
         const bool takes_value = flag == "--scene" || flag == "--store" || flag == "--window" ||
-                                 flag == "--screenshot-dir" || flag == "--frames" || flag == "--data";
+                                 flag == "--screenshot-dir" || flag == "--frames" || flag == "--data" ||
+                                 flag == "--export-save" || flag == "--import-save";
         std::string v;
         if (takes_value) {
             auto got = value();
@@ -152,6 +159,11 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
             o.data_dir = v;
         } else if (flag == "--log") {
             o.log = true;
+        } else if (flag == "--export-save" || flag == "--import-save") {
+            if (o.transfer) return fail(second_transfer_flag_error());
+            std::string why;
+            o.transfer = flag == "--export-save" ? parse_export_save_flag(v, &why) : parse_import_save_flag(v, &why);
+            if (!o.transfer) return fail(why);
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
@@ -181,6 +193,7 @@ DesktopGame::~DesktopGame() {
 World& DesktopGame::world() { return *p_->world; }
 Store& DesktopGame::store() { return p_->store; }
 SdlWindow& DesktopGame::window() { return *p_->window; }
+const Renderer& DesktopGame::renderer() const { return *p_->renderer; }
 
 namespace {
 
@@ -220,7 +233,12 @@ WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o
     // Sound through the device when there is one; a machine without one plays silently. Opening
     // it takes as long as synthesising the clips, so the two go side by side.
     AudioSystem* audio = world.system<AudioSystem>();
-    auto device = std::async(std::launch::async, [] { return std::make_unique<OpenAlBackend>(); });
+    // No loopback: it would play to nobody. A machine without a device says so in one line.
+    auto device = std::async(std::launch::async, [] {
+        OpenAlBackend::Options only_a_device;
+        only_a_device.use_loopback = false;
+        return std::make_unique<OpenAlBackend>(only_a_device);
+    });
     if (audio) audio->clips().preload();
     world.scenes().set_assets(std::move(assets));
     std::string why;
@@ -250,6 +268,8 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     };
 
+    // Before any thread starts: it may set an environment variable.
+    OpenAlBackend::quiet_driver_messages();
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
     if (o.log) p.log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
     if (store_path != ":memory:") {
@@ -426,6 +446,7 @@ int run_desktop(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << "laptown " << LT_VERSION << "\n";
         return kDesktopOk;
     }
+    if (options->transfer) return run_save_transfer(*options->transfer, options->store_path, "laptown", err);
     int status = kDesktopOk;
     auto game = DesktopGame::start(*options, err, &status);
     if (!game) return status;

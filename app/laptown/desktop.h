@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/common/save_transfer.h"
 #include "engine/core/math.h"
 
 namespace lt {
@@ -14,6 +15,7 @@ namespace lt {
 class World;
 class Store;
 class SdlWindow;
+class Renderer;
 
 struct DesktopOptions {
     int scene = 0;
@@ -28,6 +30,7 @@ struct DesktopOptions {
     bool log = false;
     bool help = false;
     bool version = false;
+    std::optional<SaveTransferRequest> transfer;  // instead of playing
 };
 
 // Exit statuses, as laptown-headless has them: 0 done, 2 bad arguments, 3 scene data error,
@@ -54,6 +57,7 @@ public:
     World& world();
     Store& store();
     SdlWindow& window();
+    const Renderer& renderer() const;
     long long frames() const { return frames_; }
     // The file the last F12 wrote, empty before one.
     const std::string& last_screenshot() const { return last_screenshot_; }

@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/assets.h"
+#include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/data/dump.h"
 #include "engine/platform/openal/openal_backend.h"
@@ -27,6 +28,7 @@
 #include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
 #include "engine/ui/canvas.h"
+#include "game/flow/game_settings.h"
 #include "game/register_game.h"
 
 // The page (index.html) shows what loads, the first frame and fatal errors.
@@ -52,6 +54,27 @@ EM_JS(void, lt_web_page_started, (), {
 // This tab's writes were refused as another tab's: the page stops it and says so.
 EM_JS(void, lt_web_page_taken_over, (), {
     if (window.laptownPage) window.laptownPage.takenOver();
+});
+// What the page offers beyond the canvas: a vibration motor where the browser has one, the export
+// and import of the progress (a download and a file picker the page shows), and the safe area.
+EM_JS(int, lt_web_can_vibrate, (), {
+    return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function' ? 1 : 0;
+});
+EM_JS(void, lt_web_vibrate, (int ms), {
+    try { navigator.vibrate(ms); } catch (e) { /* a browser that refuses it plays without */ }
+});
+EM_JS(void, lt_web_page_export_progress, (), {
+    if (window.laptownPage && window.laptownPage.exportProgress) window.laptownPage.exportProgress();
+});
+EM_JS(void, lt_web_page_import_progress, (), {
+    if (window.laptownPage && window.laptownPage.importProgress) window.laptownPage.importProgress();
+});
+// The insets of the screen the phone keeps for itself (a notch, the home bar), in CSS pixels from
+// the canvas's edges, as the page measured them: left, top, right, bottom.
+EM_JS(void, lt_web_safe_insets, (double* out), {
+    var s = window.laptownPage && window.laptownPage.safeInsets ? window.laptownPage.safeInsets() : null;
+    var v = s ? [s.left, s.top, s.right, s.bottom] : [0, 0, 0, 0];
+    for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = Number(v[i]) || 0;
 });
 EM_JS(void, lt_web_console, (int level, const char* text), {
     var line = UTF8ToString(text);
@@ -191,6 +214,17 @@ void after_flush(WebGame& g) {
     g.world->set_notice(g.backend->failing() ? kNotSavingNotice : "");
 }
 
+// The page's safe area in the canvas's pixels.
+Input::Insets safe_insets(const WebCanvas& canvas) {
+    double css[4] = {0, 0, 0, 0};
+    lt_web_safe_insets(css);
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    const double x = w > 0 ? canvas.size().x / w : 1.0, y = h > 0 ? canvas.size().y / h : 1.0;
+    return {static_cast<float>(css[0] * x), static_cast<float>(css[1] * y), static_cast<float>(css[2] * x),
+            static_cast<float>(css[3] * y)};
+}
+
 void frame(void*) {
     WebGame& g = *g_game;
     World& world = *g.world;
@@ -212,6 +246,7 @@ void frame(void*) {
 
     const glm::ivec2 size = g.canvas->fit();
     world.input().set_screen_size(vec2(size));
+    world.input().set_safe_insets(safe_insets(*g.canvas));
     g.draw->set_screen(g.canvas->context_lost() ? glm::ivec2(0, 0) : size);
     world.step(dt);
     ++g.frames;
@@ -284,6 +319,11 @@ int start(int argc, char** argv) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    if (auto* device = world.system<Device>()) {
+        if (lt_web_can_vibrate()) device->vibrate_output = [](int ms) { lt_web_vibrate(ms); };
+        device->export_output = [] { lt_web_page_export_progress(); };
+        device->import_output = [] { lt_web_page_import_progress(); };
+    }
     auto draw = std::make_unique<WebDraw>(std::move(renderer));
     g->draw = draw.get();
     world.add_system(std::move(draw));
@@ -342,6 +382,31 @@ EMSCRIPTEN_KEEPALIVE double lt_web_frames() { return lt::g_game ? static_cast<do
 // reads the store once this returns).
 EMSCRIPTEN_KEEPALIVE void lt_web_hand_over(int save) {
     if (lt::g_game) lt::stop_for_other_tab(*lt::g_game, save != 0);
+}
+
+// The progress as a save file for the page to download (the settings left out).
+EMSCRIPTEN_KEEPALIVE const char* lt_web_export_save() {
+    if (!lt::g_game) return "";
+    return lt::hand_over(game::export_progress(lt::g_game->store));
+}
+
+// Replaces the progress with a save file's text (malloc'ed by the page; `name` is the file's, for
+// the message) and starts again at the title with it, saved at once: {"ok": true}, or {"ok": false,
+// "error": "..."} and nothing changed when the file is not a whole save.
+EMSCRIPTEN_KEEPALIVE const char* lt_web_import_save(const char* text, const char* name) {
+    using namespace lt;
+    if (!g_game || !g_game->world || g_game->handed_over) return R"({"ok": false, "error": "the game is not running here"})";
+    WebGame& g = *g_game;
+    std::string why;
+    if (!game::import_progress(g.store, text ? text : "", name ? name : "the file", &why))
+        return hand_over(nlohmann::json{{"ok", false}, {"error", why}}.dump());
+    g.world->log().info(std::string("laptown: progress imported from ") + (name ? name : "a file"));
+    if (g.backend) {
+        g.backend->flush();
+        after_flush(g);
+    }
+    g.world->scenes().load(0);
+    return hand_over(nlohmann::json{{"ok", true}}.dump());
 }
 
 // The notice over the game: {"text": "...", "drawn": true when the last frame drew it}.

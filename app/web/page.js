@@ -206,6 +206,92 @@
     takenOver() { stop(false, true); },
   };
 
+  // The page's part of the game's settings: the game's "Export progress" and "Import progress" call
+  // here (a download, and a file chosen after the player agreed to replace their progress), and the
+  // game asks every frame where the phone's safe area is.
+  (function settingsOfThePage() {
+    const kMaxSaveBytes = 1 << 20;  // as the game's own limit: a save is a few kilobytes
+    const importPanel = document.getElementById('import');
+    const importError = document.getElementById('import-error');
+    const importFile = document.getElementById('import-file');
+    const toastBox = document.getElementById('toast');
+    const probe = document.getElementById('safe-area-probe');
+    let toastTimer = null;
+    function toast(text) {
+      toastBox.textContent = text;
+      toastBox.hidden = false;
+      clearTimeout(toastTimer);
+      toastTimer = setTimeout(() => { toastBox.hidden = true; }, 4000);
+    }
+    function exportProgress() {
+      const text = call('lt_web_export_save', 'string');
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+      link.download = 'laptown-progress-' + new Date().toISOString().slice(0, 10) + '.json';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      toast('Progress saved as ' + link.download);
+    }
+    function importProgress() {
+      importError.hidden = true;
+      importPanel.hidden = false;
+    }
+    // The text goes to the game through its own memory: a file of a megabyte is too big for the
+    // stack that ccall puts string arguments on.
+    function importText(text, name) {
+      const size = window.Module.lengthBytesUTF8(text) + 1;
+      const at = window.Module._malloc(size);
+      window.Module.stringToUTF8(text, at, size);
+      try {
+        return JSON.parse(window.Module.ccall('lt_web_import_save', 'string', ['number', 'string'], [at, name]));
+      } finally {
+        window.Module._free(at);
+      }
+    }
+    document.getElementById('import-choose').addEventListener('click', () => {
+      importFile.value = '';
+      importFile.click();
+    });
+    document.getElementById('import-cancel').addEventListener('click', () => { importPanel.hidden = true; });
+    importFile.addEventListener('change', async () => {
+      const file = importFile.files && importFile.files[0];
+      if (!file) return;
+      const result = file.size > kMaxSaveBytes
+        ? { ok: false, error: file.name + ': it is not a laptown save: more than the 1 MiB a save may hold' }
+        : importText(await file.text(), file.name);
+      if (result.ok) {
+        importPanel.hidden = true;
+        toast('Progress imported from ' + file.name);
+      } else {
+        importError.textContent = 'This file cannot be imported: ' + result.error + '.\nNothing was changed.';
+        importError.hidden = false;
+      }
+    });
+
+    // env(safe-area-inset-*) reaches script only through a style: the probe's padding holds it. It is
+    // measured again when the page changes size or a second has passed (a phone turned, a bar shown).
+    let insets = null;
+    let asked = 0;
+    window.addEventListener('resize', () => { insets = null; });
+    function safeInsets() {
+      if (insets && ++asked % 60 !== 0) return insets;
+      const style = getComputedStyle(probe);
+      const px = (v) => parseFloat(v) || 0;
+      const r = canvas.getBoundingClientRect();
+      const w = document.documentElement.clientWidth, h = document.documentElement.clientHeight;
+      insets = {
+        left: Math.max(0, px(style.paddingLeft) - r.left),
+        top: Math.max(0, px(style.paddingTop) - r.top),
+        right: Math.max(0, px(style.paddingRight) - (w - r.right)),
+        bottom: Math.max(0, px(style.paddingBottom) - (h - r.bottom)),
+      };
+      return insets;
+    }
+    Object.assign(window.laptownPage, { exportProgress, importProgress, safeInsets });
+  })();
+
   if (typeof WebGL2RenderingContext === 'undefined') {
     fatal('laptown needs WebGL2, which this browser does not have (or has turned off).\n' +
           'Try an up-to-date Chrome, Firefox or Safari, or turn on hardware acceleration.');

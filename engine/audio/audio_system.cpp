@@ -23,7 +23,7 @@ void AudioSystem::set_backend(std::unique_ptr<AudioBackend> backend) {
     backend_ = std::move(backend);
     backend_->set_muted(muted_);
     backend_->set_master_volume(master_volume_);
-    if (music()) backend_->set_music(music_, music_volume_);
+    if (music()) backend_->set_music(music_, heard_music_volume());
 }
 
 void AudioSystem::play_one_shot(const AudioClip& clip, float volume) { backend_->play(clip, clamp_volume(volume)); }
@@ -40,6 +40,12 @@ void AudioSystem::set_muted(bool muted) {
     backend_->set_muted(muted);
 }
 
+void AudioSystem::set_music_muted(bool muted) {
+    if (muted == music_muted_) return;
+    music_muted_ = muted;
+    if (music()) backend_->set_music_volume(heard_music_volume());
+}
+
 void AudioSystem::set_master_volume(float volume) {
     master_volume_ = clamp_volume(volume);
     backend_->set_master_volume(master_volume_);
@@ -49,7 +55,7 @@ void AudioSystem::start_music(AudioSource& owner, const AudioClip& clip, float v
     music_owner_ = &owner;
     music_ = &clip;
     music_volume_ = clamp_volume(volume);
-    backend_->set_music(music_, music_volume_);
+    backend_->set_music(music_, heard_music_volume());
 }
 
 void AudioSystem::stop_music(const AudioSource& owner) {
@@ -74,7 +80,7 @@ void AudioSystem::draw(World&) {
             end_music();
         } else if (const float v = clamp_volume(owner->volume); v != music_volume_) {
             music_volume_ = v;
-            backend_->set_music_volume(v);
+            backend_->set_music_volume(heard_music_volume());
         }
     }
     backend_->update();

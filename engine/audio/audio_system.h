@@ -1,6 +1,6 @@
 // The audio service: the clip library, the output (a null one until a platform gives a device),
-// one-shot effects, one looping background music, mute and master volume; and the AudioSource
-// component through which scenes and game code play clips by name.
+// one-shot effects, one looping background music (which can be silenced alone), mute and master
+// volume; and the AudioSource component through which scenes and game code play clips by name.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,10 @@ public:
 
     void set_muted(bool muted);
     bool muted() const { return muted_; }
+    // Silences the background music alone (the player's music switch): it keeps playing at volume 0,
+    // so it goes on from where it is when it is heard again. One-shots are not touched.
+    void set_music_muted(bool muted);
+    bool music_muted() const { return music_muted_; }
     void set_master_volume(float volume);
     float master_volume() const { return master_volume_; }
 
@@ -51,11 +55,13 @@ public:
 
 private:
     void end_music();
+    float heard_music_volume() const { return music_muted_ ? 0.0f : music_volume_; }
 
     const Time& clock_;
     ClipLibrary clips_;  // before the backend: clips outlive the output that plays them
     std::unique_ptr<AudioBackend> backend_;
     bool muted_ = false;
+    bool music_muted_ = false;
     float master_volume_ = 1.0f;
     Ref<AudioSource> music_owner_;
     const AudioClip* music_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace lt {
@@ -47,6 +48,11 @@ std::optional<std::string> Assets::read(std::string_view relative, std::string* 
         return std::nullopt;
     }
     return out;
+}
+
+bool Assets::exists(std::string_view relative) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(full_path(relative), ec);
 }
 
 }  // namespace lt

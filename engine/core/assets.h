@@ -24,6 +24,8 @@ public:
                                     std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
                                     bool* too_large = nullptr) const;
     std::string full_path(std::string_view relative) const;
+    // Whether the file is there (for the optional ones).
+    bool exists(std::string_view relative) const;
 
 private:
     std::string root_;

@@ -6,6 +6,19 @@
 namespace lt {
 
 Store& Component::store() const { return world().store(); }
+
+namespace detail {
+
+bool component_is(const Component& c, const std::type_info& type, bool (*check)(const Component&)) {
+    auto& cache = c.type().is_cache;
+    for (const auto& [t, is] : cache)
+        if (t == &type) return is;
+    const bool is = check(c);
+    cache.emplace_back(&type, is);
+    return is;
+}
+
+}  // namespace detail
 Log& Component::log() const { return world().log(); }
 
 void Component::set_enabled(bool enabled) {

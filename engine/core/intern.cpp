@@ -36,10 +36,37 @@ std::optional<int> LayerTable::intern(std::string_view name) {
     for (int i = 8; i < kCount; ++i) {
         if (names_[static_cast<std::size_t>(i)].empty()) {
             names_[static_cast<std::size_t>(i)] = std::string(name);
+            if (!rules_.empty()) resolve_rules();
             return i;
         }
     }
     return std::nullopt;
+}
+
+void LayerTable::set_collision_rules(std::vector<LayerCollisionRule> rules) {
+    rules_ = std::move(rules);
+    resolve_rules();
+}
+
+void LayerTable::resolve_rules() {
+    // allowed[a] holds b when a's rule (if it has one) lists b.
+    std::uint32_t allowed[kCount];
+    for (int a = 0; a < kCount; ++a) allowed[a] = 0xffffffffu;
+    for (const LayerCollisionRule& rule : rules_) {
+        const auto a = find(rule.layer);
+        if (!a) continue;
+        std::uint32_t bits = 0;
+        for (const std::string& other : rule.tests)
+            if (const auto b = find(other)) bits |= 1u << *b;
+        allowed[*a] = bits;
+    }
+    for (int a = 0; a < kCount; ++a) {
+        std::uint32_t mask = 0;
+        for (int b = 0; b < kCount; ++b)
+            if (((allowed[a] >> b) & 1u) && ((allowed[b] >> a) & 1u)) mask |= 1u << b;
+        tested_[static_cast<std::size_t>(a)] = mask;
+    }
+    ++version_;
 }
 
 }  // namespace lt

@@ -2,6 +2,9 @@
 #include "engine/core/object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/world.h"
@@ -10,16 +13,54 @@ namespace lt {
 
 // --- Transform ---------------------------------------------------------------------------------
 
+namespace {
+
+std::uint32_t bits_of(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+constexpr std::uint32_t kPlusZero = 0x00000000u;
+constexpr std::uint32_t kPlusOne = 0x3f800000u;
+
+// What the general path computes for a parent that is a root placed at the identity: its matrix is
+// exactly the identity, and its inverse exactly this (with the signed zeros glm's inverse gives), so
+// using them as constants saves building them and changes no bit of any result.
+const mat4& identity_matrix() {
+    static const mat4 m(1.0f);
+    return m;
+}
+const mat4& inverse_of_identity() {
+    static const mat4 m = glm::inverse(mat4(1.0f));
+    return m;
+}
+
+}  // namespace
+
+bool Transform::is_identity_root() const {
+    // Bit for bit: a -0 in the position already changes the general path's matrix.
+    const vec3& p = local_position_;
+    const quat& q = local_rotation_;
+    const vec3& s = local_scale_;
+    return !parent_ && (bits_of(p.x) | bits_of(p.y) | bits_of(p.z) | bits_of(q.x) | bits_of(q.y) | bits_of(q.z)) == kPlusZero &&
+           bits_of(q.w) == kPlusOne && bits_of(s.x) == kPlusOne && bits_of(s.y) == kPlusOne && bits_of(s.z) == kPlusOne;
+}
+
 mat4 Transform::local_to_world() const {
+    if (is_identity_root()) return identity_matrix();
     mat4 m = trs(local_position_, local_rotation_, local_scale_);
-    return parent_ ? parent_->transform_.local_to_world() * m : m;
+    if (!parent_) return m;
+    if (parent_->transform_.is_identity_root()) return identity_matrix() * m;
+    return parent_->transform_.local_to_world() * m;
 }
 
 mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 vec3 Transform::position() const {
     if (!parent_) return local_position_;
-    return vec3(parent_->transform_.local_to_world() * vec4(local_position_, 1.0f));
+    const Transform& p = parent_->transform_;
+    const mat4& m = p.is_identity_root() ? identity_matrix() : p.local_to_world();
+    return vec3(m * vec4(local_position_, 1.0f));
 }
 
 quat Transform::rotation() const {
@@ -39,7 +80,8 @@ void Transform::set_position(vec3 p) {
         local_position_ = p;
         return;
     }
-    local_position_ = vec3(parent_->transform_.world_to_local() * vec4(p, 1.0f));
+    const Transform& t = parent_->transform_;
+    local_position_ = vec3((t.is_identity_root() ? inverse_of_identity() : t.world_to_local()) * vec4(p, 1.0f));
 }
 
 void Transform::set_rotation(quat q) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -20,6 +22,12 @@ class Component;
 class Object;
 class World;
 struct Scene;
+
+namespace detail {
+// Whether the component is a T, with `check` (a dynamic_cast) asked once per registered type and T:
+// every component of a registered type has the same dynamic type, and game code asks every frame.
+bool component_is(const Component& c, const std::type_info& type, bool (*check)(const Component&));
+}  // namespace detail
 
 class Transform {
 public:
@@ -68,6 +76,9 @@ private:
     friend class Object;
     friend class World;
 
+    // A root whose local placement is exactly the identity (the parent of a fleet, say).
+    bool is_identity_root() const;
+
     Object* owner_ = nullptr;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
@@ -104,9 +115,15 @@ public:
     // The component of type T (or derived from T) on this object; null when there is none.
     template <class T>
     T* get_component() const {
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        if constexpr (std::is_same_v<T, Component>) {
+            return components_.empty() ? nullptr : components_.front();
+        } else {
+            for (Component* c : components_)
+                if (detail::component_is(*c, typeid(T),
+                                         [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; }))
+                    return static_cast<T*>(c);
+            return nullptr;
+        }
     }
     // Searches this object and then its children, depth first.
     template <class T>
@@ -119,6 +136,9 @@ public:
     template <class T>
     T* add_component();
     const std::vector<Component*>& components() const { return components_; }
+    // The trigger callbacks (TriggerCallbacks bits) that some component of this object implements,
+    // so the physics skips objects that would not hear a callback.
+    std::uint8_t trigger_callbacks() const { return trigger_callbacks_; }
 
     ObjectRef ref() const { return ObjectRef(this); }
     World& world() const { return *world_; }
@@ -150,6 +170,7 @@ private:
     bool is_template_ = false;
     bool live_ = false;  // takes part in the game (templates and objects being built do not)
     bool destroy_pending_ = false;
+    std::uint8_t trigger_callbacks_ = 0;
     Transform transform_;
     std::vector<Component*> components_;
 };

@@ -131,6 +131,7 @@ Component* World::build_component(Object& object, const TypeInfo& type) {
     components_[index].component = std::move(c);
     components_[index].serial = raw->serial_;
     object.components_.push_back(raw);
+    object.trigger_callbacks_ |= type.trigger_callbacks;
     return raw;
 }
 
@@ -190,6 +191,8 @@ Component* World::add_component(Object& object, const TypeInfo& type) {
 }
 
 void World::append_update(Component& c) {
+    // A component without a per-frame step of its own is never visited by the frame.
+    if (!c.type_->updates) return;
     const UpdateEntry e{c.serial_, &c};
     if (update_order_.empty() || update_order_.back().serial < c.serial_) {
         update_order_.push_back(e);
@@ -429,7 +432,9 @@ void World::destroy_now(Object& root) {
     }
     std::vector<Object*> objs;
     collect_postorder(root, objs);
-    for (Object* o : objs) free_object(*o);
+    // Youngest first: the indexes are sorted by creation, so each one is taken off near their end
+    // (freeing a large subtree oldest first would shift the whole index once per object).
+    for (auto it = objs.rbegin(); it != objs.rend(); ++it) free_object(**it);
 }
 
 void World::apply_destroys() {
@@ -442,8 +447,11 @@ void World::apply_destroys() {
             if (!c) continue;
             destroy_component_now(*c);
             if (!(c = ref.get())) continue;
-            auto& list = c->object_->components_;
+            Object& owner = *c->object_;
+            auto& list = owner.components_;
             list.erase(std::remove(list.begin(), list.end(), c), list.end());
+            owner.trigger_callbacks_ = 0;
+            for (const Component* rest : list) owner.trigger_callbacks_ |= rest->type_->trigger_callbacks;
             release_component(*c);
         }
         std::vector<ObjectRef> objs;
@@ -530,6 +538,12 @@ std::vector<Object*> World::find_with_tag(std::string_view tag) const {
     for (Object* o : by_tag_[*id])
         if (o->active_in_hierarchy_) out.push_back(o);
     return out;
+}
+
+const std::vector<Object*>& World::tagged(std::string_view tag) const {
+    static const std::vector<Object*> kNone;
+    auto id = tags_.find(tag);
+    return id && *id < by_tag_.size() ? by_tag_[*id] : kNone;
 }
 
 std::size_t World::count_with_tag(std::string_view tag) const {

@@ -74,6 +74,11 @@ public:
     void add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
     template <class S>
     S* system() const {
+        // Components ask for their service every frame: the exact type first, which costs a compare.
+        for (const auto& s : systems_) {
+            System& service = *s;
+            if (typeid(service) == typeid(S)) return static_cast<S*>(&service);
+        }
         for (const auto& s : systems_)
             if (auto* t = dynamic_cast<S*>(s.get())) return t;
         return nullptr;
@@ -119,6 +124,9 @@ public:
     // Every active object with the tag, in creation order, from the tag's index.
     std::vector<Object*> find_with_tag(std::string_view tag) const;
     std::size_t count_with_tag(std::string_view tag) const;
+    // The tag's index itself: every live object with the tag, active or not, in creation order. For
+    // searches that run every frame and must not allocate; valid until objects are made or destroyed.
+    const std::vector<Object*>& tagged(std::string_view tag) const;
     // An active object by name, or by path from a root ("Canvas/BottomBar/addCar").
     Object* find(std::string_view name_or_path) const;
     // An object (active or not) by its path in the active scene.

@@ -5,6 +5,7 @@
 // Adding a field is one line: `.field("speed", &PathFollower::speed)`.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,30 @@
 
 namespace lt {
 
+class Collider;
 class Component;
+
+// The trigger callbacks a component type overrides, as bits. Found when the type is registered, so
+// the physics calls a component only for the callbacks it implements.
+enum TriggerCallbacks : std::uint8_t { kTriggerEnter = 1, kTriggerStay = 2, kTriggerLeave = 4 };
+
+// A callback that T (or a class between it and Component) overrides has T's or that class's member
+// type; one it inherits from Component untouched still has Component's.
+template <class T>
+constexpr std::uint8_t trigger_callbacks_of() {
+    using Inherited = void (Component::*)(Collider&);
+    std::uint8_t bits = 0;
+    if constexpr (!std::is_same_v<decltype(&T::on_trigger_enter), Inherited>) bits |= kTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::on_trigger_stay), Inherited>) bits |= kTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::on_trigger_leave), Inherited>) bits |= kTriggerLeave;
+    return bits;
+}
+
+// Whether T has a per-frame step of its own (the frame skips components that would do nothing).
+template <class T>
+constexpr bool updates_of() {
+    return !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
+}
 
 struct MethodInfo {
     std::string name;
@@ -37,6 +61,10 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     const TypeInfo* base = nullptr;
+    std::uint8_t trigger_callbacks = 0;  // TriggerCallbacks the type implements
+    bool updates = true;                 // it implements on_update
+    // Which C++ types its components are (filled as get_component asks): a cache of dynamic_cast.
+    mutable std::vector<std::pair<const std::type_info*, bool>> is_cache;
     std::vector<std::unique_ptr<FieldInfo>> own_fields;
     std::vector<MethodInfo> own_methods;
     FieldsCheck check_fields;  // may be empty
@@ -111,6 +139,8 @@ public:
         info->name = std::move(name);
         info->type = typeid(T);
         info->create = [] { return std::unique_ptr<Component>(new T()); };
+        info->trigger_callbacks = trigger_callbacks_of<T>();
+        info->updates = updates_of<T>();
         TypeInfo& ref = *info;
         insert(std::move(info));
         return TypeBuilder<T>(*this, ref);
@@ -122,6 +152,8 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = typeid(T);
+        info->trigger_callbacks = trigger_callbacks_of<T>();
+        info->updates = updates_of<T>();
         TypeInfo& ref = *info;
         insert(std::move(info));
         return TypeBuilder<T>(*this, ref);

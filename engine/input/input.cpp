@@ -2,6 +2,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lt {
 
@@ -9,6 +10,12 @@ Input::Finger* Input::finger(int id) {
     for (auto& f : fingers_)
         if (f.id == id) return &f;
     return nullptr;
+}
+
+Input::Finger* Input::newest(int id) {
+    for (auto& f : waiting_)
+        if (f.id == id) return &f;
+    return finger(id);
 }
 
 const Touch* Input::find(int id) const {
@@ -26,16 +33,21 @@ int Input::free_finger() const {
 }
 
 void Input::finger_down(int id, vec2 position) {
-    if (finger(id)) return;  // already down: a platform repeat
-    fingers_.push_back({id, position, position, false, false, false, false});
+    const Finger* f = newest(id);
+    if (f && !f->lifted && !f->up_pending) return;  // already down: a platform repeat
+    const Finger fresh{id, position, position, false, false, false, false};
+    if (f)
+        waiting_.push_back(fresh);  // its id's last touch has not ended in a frame yet
+    else
+        fingers_.push_back(fresh);
 }
 
 void Input::finger_move(int id, vec2 position) {
-    if (Finger* f = finger(id)) f->position = position;
+    if (Finger* f = newest(id)) f->position = position;
 }
 
 void Input::finger_up(int id, vec2 position) {
-    Finger* f = finger(id);
+    Finger* f = newest(id);
     if (!f) return;
     f->position = position;
     // A touch that begins and ends between two frames still shows its began first.
@@ -46,7 +58,7 @@ void Input::finger_up(int id, vec2 position) {
 }
 
 void Input::finger_cancel(int id) {
-    Finger* f = finger(id);
+    Finger* f = newest(id);
     if (!f) return;
     f->cancelled = true;
     if (f->down_seen)
@@ -82,6 +94,15 @@ void Input::begin_frame() {
     }
     fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.id < 0; }),
                    fingers_.end());
+    // A touch that waited for its id's last one to end begins next frame.
+    for (auto w = waiting_.begin(); w != waiting_.end();) {
+        if (finger(w->id)) {
+            ++w;
+        } else {
+            fingers_.push_back(*w);
+            w = waiting_.erase(w);
+        }
+    }
     if (!touches_.empty()) pointer_ = touches_.front().position;
 }
 
@@ -94,6 +115,11 @@ bool Input::pointer_went_down() const {
 bool Input::pointer_went_up() const {
     return std::any_of(touches_.begin(), touches_.end(),
                        [](const Touch& t) { return t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled; });
+}
+
+void Input::set_safe_insets(Insets insets) {
+    auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    safe_ = {clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
 }
 
 }  // namespace lt

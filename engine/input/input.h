@@ -44,6 +44,16 @@ public:
     vec2 screen_size() const { return screen_; }
     void set_screen_size(vec2 size) { screen_ = size; }
 
+    // The parts of the screen a phone keeps for itself (a notch, rounded corners, the home bar), in
+    // pixels from each edge. Canvases that keep to the safe area lay out inside them; 0 on a desktop.
+    struct Insets {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+        friend bool operator==(const Insets&, const Insets&) = default;
+    };
+    Insets safe_insets() const { return safe_; }
+    // Negative, NaN or infinite values count as 0.
+    void set_safe_insets(Insets insets);
+
 private:
     struct Finger {
         int id = 0;
@@ -55,11 +65,18 @@ private:
         bool lifted = false;
     };
     Finger* finger(int id);
+    // The finger that events of this id now speak of: one that came down again while the last
+    // touch of its id was still ending, or else the live one.
+    Finger* newest(int id);
 
     std::vector<Finger> fingers_;
+    // Touches that began again before the frame saw their id's last one end (a fast second tap of
+    // the mouse, which is always finger 0): they begin in the frame after that one ends.
+    std::vector<Finger> waiting_;
     std::vector<Touch> touches_;
     vec2 pointer_{0.0f};
     vec2 screen_{1080.0f, 1920.0f};
+    Insets safe_;
 };
 
 }  // namespace lt

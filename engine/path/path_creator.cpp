@@ -84,6 +84,18 @@ PathCreator::Pose PathCreator::pose_at_distance(float distance, EndOfPath mode) 
             l2 > 1e-12f ? look_rotation(world_direction) : transform().rotation()};
 }
 
+PathCreator::Pose PathCreator::place_at_distance(float distance, EndOfPath mode) const {
+    if (path_.vertices().size() < 2) return {point_at_distance(distance, mode), rotation_at_distance(distance, mode)};
+    // The same steps as the two calls: one table lookup and one matrix serve both.
+    vec3 local_point, local_direction;
+    path_.sample_at_distance(distance, mode, local_point, local_direction);
+    const mat4 m = transform().local_to_world();
+    const vec3 world = glm::mat3(m) * local_direction;
+    const float l2 = glm::dot(world, world);
+    const vec3 direction = l2 > 1e-12f ? world / std::sqrt(l2) : transform().forward();
+    return {vec3(m * vec4(local_point, 1.0f)), look_rotation(direction)};
+}
+
 float PathCreator::closest_distance_to(vec3 world_point) const {
     return path_.closest_distance_to(world_point, transform().local_to_world());
 }

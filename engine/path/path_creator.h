@@ -52,6 +52,8 @@ public:
     float length() const { return path_.length(); }
     // Point and rotation together, for a follower placing its object each frame: one lookup.
     Pose pose_at_distance(float distance, EndOfPath mode = EndOfPath::loop) const;
+    // Exactly point_at_distance and rotation_at_distance (to the last bit), from one lookup.
+    Pose place_at_distance(float distance, EndOfPath mode = EndOfPath::loop) const;
     vec3 point_at_distance(float distance, EndOfPath mode = EndOfPath::loop) const;
     // Looks along the direction of travel (see BezierPath::direction_at_distance) with world up.
     quat rotation_at_distance(float distance, EndOfPath mode = EndOfPath::loop) const;

@@ -2,9 +2,11 @@
 //
 // A collider takes part in physics while it is enabled and its object is live and active in the
 // hierarchy. A trigger (is_trigger) reports overlaps through on_trigger_enter / _stay / _leave on
-// every enabled component of both objects (see Physics for the order). Solid colliders pair with
-// triggers, block the character mover and are found by queries. Any pair with a trigger fires: unlike
-// some engines, no rigid body is needed on either side, and there is no layer collision matrix.
+// the enabled components of both objects that implement them (see Physics for the order). Solid
+// colliders pair with triggers, block the character mover and are found by queries. Any pair with a
+// trigger fires when the layer table's collision rules test the two objects' layers: unlike some
+// engines, no rigid body is needed on either side. The rules decide trigger pairs only; the mover
+// and the queries (with their own masks) see every layer.
 #pragma once
 
 #include <cstdint>

@@ -231,6 +231,11 @@ float segment_box_distance_sq(vec3 p0, vec3 p1, const WorldShape& box, vec3& on_
         const vec3 q = q0 + d * t;
         return length_sq(q - glm::clamp(q, -h, h));
     };
+    // A point (a sphere's segment): every piece below is that same value, so it is the answer.
+    if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) {
+        on_segment = p0 + (p1 - p0) * 0.0f;
+        return dist_sq_at(0.0f);
+    }
     float ts[8];
     int n = 0;
     ts[n++] = 0.0f;

@@ -38,6 +38,8 @@ struct RenderStats {
     int triangles = 0;
     int quads = 0;       // text, UI and particle quads
     bool notice = false; // the world's notice line was drawn over everything
+    int still = 0;       // meshes and ribbons shown by copying the still layer instead of drawing
+    bool still_redrawn = false;  // the still layer was drawn again this frame
 };
 
 }  // namespace lt

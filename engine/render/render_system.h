@@ -2,6 +2,7 @@
 // into a picture, or both.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "engine/core/world.h"
@@ -14,9 +15,13 @@ class RenderTarget;
 
 class RenderSystem : public System {
 public:
-    explicit RenderSystem(Renderer& renderer) : renderer_(renderer) {}
+    explicit RenderSystem(Renderer& renderer);
+    ~RenderSystem() override;
 
     // Draw every frame into framebuffer 0 (a window's) at this size; {0, 0}: not to the screen.
+    // On a software renderer the frame is drawn into a framebuffer of our own and copied to the
+    // window's, which lets it start from the still layer (see still_layer.h) for the price of
+    // the copy.
     void set_screen(glm::ivec2 size) { screen_ = size; }
     // The next draw also paints into the target and keeps the picture for take_capture().
     void capture_next(RenderTarget& target) { capture_target_ = &target; }
@@ -32,6 +37,8 @@ public:
 private:
     Renderer& renderer_;
     glm::ivec2 screen_{0, 0};
+    bool through_own_ = false;
+    std::unique_ptr<RenderTarget> screen_target_;
     RenderTarget* capture_target_ = nullptr;
     std::optional<Picture> capture_;
     std::uint64_t frames_drawn_ = 0;

@@ -61,6 +61,13 @@ void RenderTarget::bind() const {
     gl_.glViewport(0, 0, width_, height_);
 }
 
+void RenderTarget::copy_colour_to(GLuint to) const {
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_fbo_);
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl_.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
 Picture RenderTarget::read() const {
     Picture image(width_, height_);
     GLuint from = draw_fbo_;

@@ -28,6 +28,9 @@ public:
     void bind() const;
     // The picture, row 0 at the top, alpha forced opaque.
     Picture read() const;
+    // Copies the colour into the framebuffer `to` (0: the window's) at the same size, and leaves
+    // `to` bound.
+    void copy_colour_to(GLuint to) const;
 
 private:
     explicit RenderTarget(const GlApi& gl) : gl_(gl) {}

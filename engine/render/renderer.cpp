@@ -67,6 +67,8 @@ bool Renderer::init(FontAtlas font, std::string* error) {
     };
     gl_renderer_ = text(GL_RENDERER);
     gl_version_ = text(GL_VERSION);
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (gl_renderer_.find(name) != std::string::npos) software_ = true;
 
     if (!lit_.build(gl, "lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
     if (!blob_.build(gl, "blob", shaders::kBlobVertex, shaders::kBlobFragment, error)) return false;
@@ -210,6 +212,11 @@ void Renderer::ensure_mesh(const MeshKey& key, const MeshRenderer& r) {
     }
 }
 
+void Renderer::set_still_layer(bool on) {
+    still_layer_on_ = on;
+    if (!on) layer_.reset();
+}
+
 void Renderer::bind_instances(std::size_t first) {
     const GlApi& gl = gl_;
     gl.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
@@ -251,12 +258,6 @@ void Renderer::render(World& world, glm::ivec2 size) {
     const vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (int i = 0; i < 6; ++i) f.planes[i] = planes[i] / glm::length(vec3(planes[i]));
 
-    gl.glViewport(0, 0, size.x, size.y);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glDepthMask(GL_TRUE);
-    gl.glClearColor(background.r, background.g, background.b, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     vec3 to_light = glm::normalize(vec3(-0.5f, 1.0f, -0.6f));
     const Light* light = nullptr;
     for (const Light* candidate : drawn_components<Light>(world))
@@ -270,23 +271,88 @@ void Renderer::render(World& world, glm::ivec2 size) {
     }
     const Light defaults;
     const Light& l = light ? *light : defaults;
-
-    gl.glEnable(GL_DEPTH_TEST);
-    gl.glDepthFunc(GL_LESS);
-    gl.glEnable(GL_CULL_FACE);
-    gl.glCullFace(GL_BACK);
-    // Triangles whose cross product points out turn clockwise on screen in a left-handed world.
-    gl.glFrontFace(GL_CW);
-    gl.glDisable(GL_BLEND);
-    lit_.use();
-    gl.glUniformMatrix4fv(lit_view_proj_, 1, GL_FALSE, &f.view_proj[0][0]);
-    gl.glUniform3fv(lit_to_light_, 1, &to_light[0]);
     const vec3 sun = rgb(l.color) * (l.intensity * kSunScale);
     const vec3 sky = rgb(l.ambient) * kAmbientScale, ground = rgb(l.ground_ambient) * kAmbientScale;
-    gl.glUniform3fv(lit_light_, 1, &sun[0]);
-    gl.glUniform3fv(lit_sky_, 1, &sky[0]);
-    gl.glUniform3fv(lit_ground_, 1, &ground[0]);
-    draw_meshes(world, f, to_light);
+
+    collect_meshes(world, f, to_light);
+
+    // Whether the frame starts from the still layer: only into a framebuffer of our own, whose
+    // formats are known to take the copy exactly.
+    GLuint target = 0;
+    StillLayer::Use use = StillLayer::Use::none;
+    const bool can_copy = still_layer_on_ && StillLayer::copies_into_bound(gl, &target);
+    // A frame the layer cannot serve is not watched either, so the layer forgets what it saw.
+    if (!can_copy) layer_.reset();
+    if (can_copy) {
+        StillLayer::View view;
+        view.view_proj = f.view_proj;
+        view.to_light = vec4(to_light, 0.0f);
+        view.sun = vec4(sun, 0.0f);
+        view.sky = vec4(sky, 0.0f);
+        view.ground = vec4(ground, 0.0f);
+        view.background = vec4(background.r, background.g, background.b, 1.0f);
+        view.size = size;
+        layer_.begin(view);
+        for (const Item& item : items_) {
+            StillLayer::Look look;
+            look.shape[0] = item.key.kind;
+            look.shape[1] = item.key.detail;
+            look.shape[2] = item.key.a;
+            look.shape[3] = item.key.b;
+            look.shape[4] = item.key.c;
+            look.shape[5] = item.key.d;
+            look.build = item.build;
+            look.model = item.instance.model;
+            look.color = item.instance.color;
+            layer_.note(item.serial, look);
+        }
+        use = layer_.decide(true);
+        for (Item& item : items_) item.in_layer = use != StillLayer::Use::none && layer_.holds(item.serial);
+    }
+
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDepthMask(GL_TRUE);
+    gl.glClearColor(background.r, background.g, background.b, 1.0f);
+    auto opaque_state = [&] {
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LESS);
+        gl.glEnable(GL_CULL_FACE);
+        gl.glCullFace(GL_BACK);
+        // Triangles whose cross product points out turn clockwise on screen in a left-handed world.
+        gl.glFrontFace(GL_CW);
+        gl.glDisable(GL_BLEND);
+        lit_.use();
+        gl.glUniformMatrix4fv(lit_view_proj_, 1, GL_FALSE, &f.view_proj[0][0]);
+        gl.glUniform3fv(lit_to_light_, 1, &to_light[0]);
+        gl.glUniform3fv(lit_light_, 1, &sun[0]);
+        gl.glUniform3fv(lit_sky_, 1, &sky[0]);
+        gl.glUniform3fv(lit_ground_, 1, &ground[0]);
+    };
+    if (use == StillLayer::Use::redraw_and_copy) {
+        if (layer_.bind_for_drawing(gl)) {
+            gl.glViewport(0, 0, size.x, size.y);
+            gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            opaque_state();
+            draw_opaque(true);
+            stats_.still_redrawn = true;
+        } else {
+            // The context cannot make the layer: draw everything, now and from now on.
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, target);
+            for (Item& item : items_) item.in_layer = false;
+            layer_.reset();
+            still_layer_on_ = false;
+            use = StillLayer::Use::none;
+        }
+    }
+    gl.glViewport(0, 0, size.x, size.y);
+    if (use == StillLayer::Use::none) {
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        layer_.copy_into(gl, target);
+        for (const Item& item : items_) stats_.still += item.in_layer ? 1 : 0;
+    }
+    opaque_state();
+    draw_opaque(false);
 
     gl.glDisable(GL_CULL_FACE);
     gl.glEnable(GL_BLEND);
@@ -306,11 +372,9 @@ void Renderer::render(World& world, glm::ivec2 size) {
     gl.glBindVertexArray(0);
 }
 
-void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
-    const GlApi& gl = gl_;
-    for (auto& [key, list] : batches_) list.clear();
+void Renderer::collect_meshes(World& world, const Frame& frame, vec3 to_light) {
+    items_.clear();
     blobs_.clear();
-    instances_.clear();
 
     for (MeshRenderer* r : drawn_components<MeshRenderer>(world)) {
         if (!r->enabled()) continue;
@@ -338,7 +402,11 @@ void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
             const MeshKey key = key_for(*r, detail);
             ensure_mesh(key, *r);
             const bool as_box = sized && static_cast<MeshKind>(key.kind) == MeshKind::box;
-            batches_[key].push_back({as_box ? box : model, vec4(r->color.r, r->color.g, r->color.b, r->color.a)});
+            Item item;
+            item.key = key;
+            item.instance = {as_box ? box : model, vec4(r->color.r, r->color.g, r->color.b, r->color.a)};
+            item.serial = r->serial();
+            items_.push_back(item);
         }
         if (r->shadow) {
             // The blob lies under the lowest point of the mesh's box, stretched along its footprint
@@ -360,12 +428,7 @@ void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
         }
     }
 
-    // Ribbons join the same instance upload: one instance each, placed by their path's object.
-    struct RibbonDraw {
-        const GpuMesh* mesh;
-        std::size_t instance;
-    };
-    std::vector<RibbonDraw> ribbon_draws;
+    // Ribbons follow the meshes: one instance each, placed by their path's object.
     for (PathRibbon* rb : drawn_components<PathRibbon>(world)) {
         if (!rb->enabled()) continue;
         PathCreator* pc = rb->source();
@@ -383,6 +446,7 @@ void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
             if (closed && samples.size() > 2 && glm::length(samples.back().position - samples.front().position) < 1e-4f)
                 samples.pop_back();
             cached.mesh = upload(build_ribbon(samples, rb->width, rb->thickness, rb->lateral, closed));
+            cached.build = ++ribbon_builds_;
             cached.path_serial = pc->serial();
             cached.revision = rb->revision();
             cached.width = rb->width;
@@ -391,8 +455,12 @@ void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
             cached.lift = rb->lift;
         }
         cached.seen_frame = frame_;
-        ribbon_draws.push_back({&cached.mesh, 0});
-        instances_.push_back({pc->transform().local_to_world(), vec4(rb->color.r, rb->color.g, rb->color.b, 1.0f)});
+        Item item;
+        item.ribbon = &cached.mesh;
+        item.instance = {pc->transform().local_to_world(), vec4(rb->color.r, rb->color.g, rb->color.b, 1.0f)};
+        item.serial = rb->serial();
+        item.build = cached.build;
+        items_.push_back(item);
     }
     for (auto it = ribbons_.begin(); it != ribbons_.end();) {
         if (it->second.seen_frame != frame_) {
@@ -402,7 +470,25 @@ void Renderer::draw_meshes(World& world, const Frame& frame, vec3 to_light) {
             ++it;
         }
     }
-    for (std::size_t i = 0; i < ribbon_draws.size(); ++i) ribbon_draws[i].instance = i;
+}
+
+void Renderer::draw_opaque(bool in_layer) {
+    const GlApi& gl = gl_;
+    for (auto& [key, list] : batches_) list.clear();
+    instances_.clear();
+    // One draw per mesh shape with all its instances, then one per ribbon.
+    for (const Item& item : items_)
+        if (item.in_layer == in_layer && !item.ribbon) batches_[item.key].push_back(item.instance);
+    struct RibbonDraw {
+        const GpuMesh* mesh;
+        std::size_t instance;
+    };
+    std::vector<RibbonDraw> ribbon_draws;
+    for (const Item& item : items_)
+        if (item.in_layer == in_layer && item.ribbon) {
+            ribbon_draws.push_back({item.ribbon, instances_.size()});
+            instances_.push_back(item.instance);
+        }
 
     struct BatchDraw {
         const GpuMesh* mesh;

@@ -4,6 +4,8 @@
 // draw call per shape, however many objects use it); ribbons along paths; soft blob shadows; world
 // text (Text3D); world-space canvases; particles; then the screen-space canvases on top, by their
 // sort order; last the world's notice line (World::notice), if any, in a dark pill at the top.
+// Into a framebuffer of our own, the clear and the meshes and ribbons that stood still are instead a
+// copy of the still layer (still_layer.h), and only what moves is drawn on it.
 //
 // UI images have no picture files to show, so an Image's sprite name picks a drawn shape: an empty
 // name is a plain rectangle, "circle" and "pill" round the shorter sides fully (a circle in a
@@ -26,6 +28,7 @@
 #include "engine/render/font.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/quad_batch.h"
+#include "engine/render/still_layer.h"
 
 namespace lt {
 
@@ -65,6 +68,14 @@ public:
     // What GL says it is (GL_RENDERER, GL_VERSION): golden images are only compared on llvmpipe.
     const std::string& gl_renderer() const { return gl_renderer_; }
     const std::string& gl_version() const { return gl_version_; }
+    // Whether GL is drawn by the processor (Mesa's llvmpipe or softpipe, SwiftShader).
+    bool software() const { return software_; }
+
+    // Whether frames drawn into a framebuffer of our own start from a copy of the scenery that
+    // stood still (see still_layer.h) instead of drawing it again. On by default; the pictures are
+    // the same either way.
+    void set_still_layer(bool on);
+    bool still_layer() const { return still_layer_on_; }
 
     // Mesh shapes uploaded so far: unit shapes at each level of detail, plus one per distinct
     // rounded box or torus size and detail.
@@ -102,6 +113,7 @@ private:
     };
     struct RibbonMesh {
         GpuMesh mesh;
+        std::uint64_t build = 0;  // counts rebuilds of any ribbon, so a new mesh never looks like an old one
         std::uint64_t path_serial = 0;
         std::uint32_t revision = 0;
         float width = 0, thickness = 0, lateral = 0, lift = 0;
@@ -128,7 +140,10 @@ private:
     static MeshKey key_for(const MeshRenderer& r, int detail);
     void ensure_mesh(const MeshKey& key, const MeshRenderer& r);
     void bind_instances(std::size_t first);
-    void draw_meshes(World& world, const Frame& frame, vec3 to_light);  // meshes and ribbons
+    // The frame's opaque items (meshes and ribbons) and blob shadows, culled, at their detail.
+    void collect_meshes(World& world, const Frame& frame, vec3 to_light);
+    // Draws the collected items that are (or are not) in the still layer.
+    void draw_opaque(bool in_layer);
     void draw_blobs(const Frame& frame, float strength);
     void draw_world_text(World& world, const Frame& frame);
     void draw_world_canvases(World& world, const Frame& frame);
@@ -151,14 +166,29 @@ private:
     GLuint blob_vbo_ = 0;
     QuadBatch quads_;
 
+    // An opaque thing to draw this frame: a mesh shape (ribbon null) or a ribbon's own mesh.
+    struct Item {
+        MeshKey key;
+        const GpuMesh* ribbon = nullptr;
+        Instance instance;
+        std::uint64_t serial = 0;  // of its component
+        std::uint64_t build = 0;   // a ribbon's mesh build
+        bool in_layer = false;
+    };
+
     // Per-frame scratch, kept to avoid allocating every frame.
+    std::vector<Item> items_;
     std::map<MeshKey, std::vector<Instance>> batches_;
     std::vector<Instance> instances_;
     std::vector<Blob> blobs_;
     std::uint64_t frame_ = 0;
+    std::uint64_t ribbon_builds_ = 0;
+    StillLayer layer_;
+    bool still_layer_on_ = true;
 
     RenderStats stats_;
     std::string gl_renderer_, gl_version_;
+    bool software_ = false;
 };
 
 }  // namespace lt

@@ -74,6 +74,53 @@ bool SceneManager::read_build_list(std::string* error) {
     auto files = lt::read_build_list(*assets_, error);
     if (!files) return false;
     build_ = std::move(*files);
+    return read_collision_rules(error);
+}
+
+// scenes/physics.json: {"collisions": {"<layer>": ["<layer>", ...], ...}}, which layers each named layer
+// is tested with for trigger pairs. Without the file every layer tests every layer.
+bool SceneManager::read_collision_rules(std::string* error) {
+    const std::string file = "scenes/physics.json";
+    std::vector<LayerCollisionRule> rules;
+    if (assets_->exists(file)) {
+        const std::string path = assets_->full_path(file);
+        auto fail = [&](const std::string& what) {
+            if (error) *error = path + ": " + what;
+            return false;
+        };
+        std::string why;
+        auto text = assets_->read(file, &why, limits::kMaxFileBytes);
+        if (!text) return fail(why);
+        JsonLimits bounds;
+        bounds.max_bytes = limits::kMaxFileBytes;
+        bounds.max_depth = limits::kMaxJsonDepth;
+        auto parsed = parse_json_text(path, *text, &why, bounds);
+        if (!parsed) {
+            if (error) *error = why;
+            return false;
+        }
+        const json& j = *parsed;
+        if (!j.is_object()) return fail("expected {\"collisions\": {\"<layer>\": [\"<layer>\", ...]}}");
+        for (const auto& [key, value] : j.items())
+            if (key != "collisions") return fail(key + ": unknown field (expected collisions)");
+        if (j.contains("collisions")) {
+            const json& c = j.at("collisions");
+            if (!c.is_object()) return fail("collisions: expected an object of layer names, found " + describe_json(c));
+            for (const auto& [layer, tests] : c.items()) {
+                const std::string where = "collisions." + layer;
+                if (layer.empty()) return fail("collisions: a layer name may not be empty");
+                if (!tests.is_array()) return fail(where + ": expected a list of layer names, found " + describe_json(tests));
+                LayerCollisionRule rule{layer, {}};
+                for (const auto& t : tests) {
+                    if (!t.is_string() || t.get<std::string>().empty())
+                        return fail(where + ": expected a layer name, found " + describe_json(t));
+                    rule.tests.push_back(t.get<std::string>());
+                }
+                rules.push_back(std::move(rule));
+            }
+        }
+    }
+    world_.layers().set_collision_rules(std::move(rules));
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     // Where scene files are read from and which file each build index is.
     void set_assets(std::shared_ptr<const Assets> assets) { assets_ = std::move(assets); }
     void set_build(std::vector<std::string> files) { build_ = std::move(files); }
-    // Reads the build list (scenes/build.json: {"scenes": ["boot.json", ...]}); false with a message.
+    // Reads the build list (scenes/build.json: {"scenes": ["boot.json", ...]}) and the layers' collision
+    // rules (scenes/physics.json, optional; see LayerTable); false with a message naming the file and field.
     bool read_build_list(std::string* error);
     const std::vector<std::string>& build() const { return build_; }
     bool has_scene(int build_index) const;
@@ -70,6 +71,7 @@ public:
     void apply_pending();
 
 private:
+    bool read_collision_rules(std::string* error);
     bool check_index(int build_index);
     bool swap_in(int build_index, const SceneLoad& load, std::vector<std::string>* errors);
     SceneLoad read(int build_index);

@@ -89,9 +89,24 @@ UiPlacement canvas_placement(Canvas& root, vec2 screen) {
     UiPlacement p;
     p.canvas = &root;
     if (root.is_screen_space()) {
-        const vec2 size = screen / root.scale_factor_for(screen);
+        const float scale = root.scale_factor_for(screen);
+        const vec2 size = screen / scale;
         p.rect = {-size * 0.5f, size * 0.5f};
         p.origin = size * 0.5f;
+        if (root.safe_area) {
+            // Canvas units run up from the bottom: the top inset lowers the top edge.
+            const Input::Insets in = root.world().input().safe_insets();
+            vec2 lo = p.rect.min + vec2(in.left, in.bottom) / scale;
+            vec2 hi = p.rect.max - vec2(in.right, in.top) / scale;
+            // Insets that overlap leave a line, shared in their proportion, never a rectangle
+            // turned inside out.
+            for (int axis = 0; axis < 2; ++axis) {
+                if (lo[axis] <= hi[axis]) continue;
+                const float from_low = lo[axis] - p.rect.min[axis], from_high = p.rect.max[axis] - hi[axis];
+                lo[axis] = hi[axis] = p.rect.min[axis] + size[axis] * from_low / (from_low + from_high);
+            }
+            p.rect = {lo, hi};
+        }
         return p;
     }
     // A world canvas without a RectTransform has a RectTransform's default size and pivot.
@@ -214,7 +229,8 @@ void register_canvas(Registry& registry) {
     registry.add<Canvas>("Canvas")
         .field("render_mode", &Canvas::render_mode)
         .field("sort_order", &Canvas::sort_order)
-        .field("world_camera", &Canvas::world_camera);
+        .field("world_camera", &Canvas::world_camera)
+        .field("safe_area", &Canvas::safe_area);
     registry.add<CanvasScaler>("CanvasScaler")
         .field("ui_scale_mode", &CanvasScaler::ui_scale_mode)
         .field("scale_factor", &CanvasScaler::scale_factor)

@@ -4,6 +4,7 @@
 //   - A screen canvas (screen_overlay, and screen_camera, which is laid out and hit exactly like an
 //     overlay) covers the whole screen, origin at its bottom-left corner; one canvas unit is
 //     `scale_factor()` pixels (the CanvasScaler's fit of the screen to the reference resolution).
+//     One that keeps to the safe area has its rectangle inset from the screen's edges.
 //   - A world canvas is the rectangle of its own RectTransform's size_delta around its pivot, in the
 //     local XY plane of the canvas object; one canvas unit is one unit of that object's space, so the
 //     object's Transform (position, rotation, scale) places it in the world. Its camera projects it.
@@ -48,6 +49,10 @@ public:
     RenderMode render_mode = RenderMode::screen_overlay;
     int sort_order = 0;         // among screen canvases, higher draws on top and is hit first
     Ref<Camera> world_camera;   // world and screen_camera canvases; empty: the main camera
+    // A screen canvas that keeps to the safe area (Input::safe_insets) lays its elements out in the
+    // screen less the insets, so a bar anchored to an edge stays clear of a notch or a home bar.
+    // Without it the canvas covers the whole screen, as backdrops and full-screen panels should.
+    bool safe_area = false;
 
     // Pixels per canvas unit: the CanvasScaler's on a screen canvas (1 without one), 1 on a world
     // canvas. A nested canvas answers for its outermost canvas.

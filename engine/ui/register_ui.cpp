@@ -9,6 +9,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/stack_layout.h"
 
 namespace lt {
 
@@ -18,6 +19,7 @@ void register_ui(Registry& registry) {
     register_controls(registry);
     register_event_system(registry);
     register_joystick(registry);
+    register_stack_layout(registry);
 }
 
 void install_ui(World& world) { world.add_system(std::make_unique<UiSystem>()); }

@@ -8,6 +8,8 @@ namespace game {
 class ControlPoint : public lt::Component {
 public:
     int ControlPointNum = 0;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

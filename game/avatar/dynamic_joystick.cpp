@@ -8,8 +8,8 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
-#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -101,6 +101,15 @@ void DynamicJoystick::on_pointer_up(const lt::PointerEvent& e) {
     } else {
         animator->set_bool("isWalk", false);
     }
+}
+
+void DynamicJoystick::bind(lt::Registry& registry) {
+    registry.add<DynamicJoystick>("DynamicJoystick")
+        .base<lt::Joystick>()
+        .field("move", &DynamicJoystick::move)
+        .field("player", &DynamicJoystick::player)
+        .field("passThroughLayers", &DynamicJoystick::passThroughLayers)
+        .field("cameraYaw", &DynamicJoystick::cameraYaw);
 }
 
 }  // namespace game

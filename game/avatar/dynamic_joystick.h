@@ -42,9 +42,9 @@ public:
     void on_drag(const lt::PointerEvent& e) override;
     void on_pointer_up(const lt::PointerEvent& e) override;
 
-private:
-    friend void register_avatar(lt::Registry& registry);
+    static void bind(lt::Registry& registry);
 
+private:
     lt::Ref<PlayerController> player;
     // The fingers left to the world, each until it lifts: one carrying an item while another taps a
     // second one, or several landing on items at once, are all held off the stick.

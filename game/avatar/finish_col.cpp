@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
-#include "game/flow/money.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/score_manager.h"
 
 namespace game {
@@ -16,8 +17,8 @@ void FinishCol::on_start() { player = world().find_first<PlayerController>(); }
 void FinishCol::on_trigger_enter(lt::Collider& other) {
     if (!other.object().compare_tag("Truck")) return;
     if (const ScoreManager* wallet = ScoreManager::intance.get()) {
-        store().set_int("FinishScore", wallet->score);
-        store().set_int("FinishScore3X", add_clamped(0, std::int64_t{3} * wallet->score));
+        keys::FinishScore.set(store(), wallet->score);
+        keys::FinishScore3X.set(store(), add_clamped(0, std::int64_t{3} * wallet->score));
     } else {
         note_missing(*this, "ScoreManager.intance");
     }
@@ -26,7 +27,11 @@ void FinishCol::on_trigger_enter(lt::Collider& other) {
         note_missing(*this, "player");
         return;
     }
-    p->playerstate = store().get_int("Level") >= kFinalLevel ? PlayerState::Final : PlayerState::Finish;
+    p->playerstate = keys::Level.get(store()) >= kFinalLevel ? PlayerState::Final : PlayerState::Finish;
+}
+
+void FinishCol::bind(lt::Registry& registry) {
+    registry.add<FinishCol>("FinishCol").field("player", &FinishCol::player);
 }
 
 }  // namespace game

@@ -16,8 +16,9 @@ public:
     void on_start() override;
     void on_trigger_enter(lt::Collider& other) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_avatar(lt::Registry& registry);
     lt::Ref<PlayerController> player;
 };
 

@@ -1,7 +1,7 @@
 // The trailer.
 #include "game/avatar/follow_box.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 #include "game/paths/path_follower.h"
 
 namespace game {
@@ -18,6 +18,12 @@ void FollowBox::on_update() {
         own->speed = leader->speed;
     else
         note_missing(*this, "pathFollower2");
+}
+
+void FollowBox::bind(lt::Registry& registry) {
+    registry.add<FollowBox>("FollowBox")
+        .field("pathFollower", &FollowBox::pathFollower)
+        .field("pathFollower2", &FollowBox::pathFollower2);
 }
 
 }  // namespace game

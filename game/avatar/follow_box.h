@@ -15,8 +15,9 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_avatar(lt::Registry& registry);
     lt::Ref<PathFollower2> pathFollower2;  // its own follower
 };
 

@@ -24,4 +24,11 @@ void FootPrint::on_update() {
     if (t > Lifetime) world().destroy(&object());
 }
 
+void FootPrint::bind(lt::Registry& registry) {
+    registry.add<FootPrint>("FootPrint")
+        .field("Lifetime", &FootPrint::Lifetime)
+        .field("mark", &FootPrint::mark)
+        .field("OrigSize", &FootPrint::OrigSize);
+}
+
 }  // namespace game

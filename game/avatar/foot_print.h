@@ -12,8 +12,9 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_avatar(lt::Registry& registry);
     float mark = 0.0f;  // game time of birth
     lt::vec3 OrigSize{1.0f};
 };

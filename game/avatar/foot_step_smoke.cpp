@@ -1,7 +1,7 @@
 // The dust puff.
 #include "game/avatar/foot_step_smoke.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 #include "game/paths/path_follower.h"
 
 namespace game {
@@ -25,6 +25,14 @@ void FootStepSmoke::on_update() {
     const bool fast = follower->speed > kFastSpeed;
     settings->start_lifetime = fast ? 0.6f : 0.4f;
     settings->start_speed = fast ? 0.25f : 3.0f;
+}
+
+void FootStepSmoke::bind(lt::Registry& registry) {
+    registry.add<FootStepSmoke>("FootStepSmoke")
+        .field("partSys", &FootStepSmoke::partSys)
+        .field("pathFollower", &FootStepSmoke::pathFollower)
+        .field("durationDW", &FootStepSmoke::durationDW)
+        .field("particleDuration", &FootStepSmoke::particleDuration);
 }
 
 }  // namespace game

@@ -20,8 +20,9 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_avatar(lt::Registry& registry);
     lt::Ref<lt::ParticleSystem> partSys;
     lt::Ref<lt::ParticleSystem> particleDuration;  // the system whose main settings change
 };

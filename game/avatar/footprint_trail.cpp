@@ -2,7 +2,7 @@
 #include "game/avatar/footprint_trail.h"
 
 #include "engine/path/bezier_path.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -27,6 +27,16 @@ void FootprintTrail::on_update() {
     if (lt::ParticleSystem* puff = dust.get()) puff->emit(dust_count);
     last_print_ = here;
     right_next_ = !right_next_;
+}
+
+void FootprintTrail::bind(lt::Registry& registry) {
+    registry.add<FootprintTrail>("FootprintTrail")
+        .field("spacing", &FootprintTrail::spacing)
+        .field("side_offset", &FootprintTrail::side_offset)
+        .field("left_print", &FootprintTrail::left_print)
+        .field("right_print", &FootprintTrail::right_print)
+        .field("dust", &FootprintTrail::dust)
+        .field("dust_count", &FootprintTrail::dust_count);
 }
 
 }  // namespace game

@@ -18,6 +18,8 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::vec3 last_print_{0.0f};
     bool right_next_ = false;

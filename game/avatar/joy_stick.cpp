@@ -6,7 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/joystick.h"
 #include "game/avatar/dynamic_joystick.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -85,6 +85,19 @@ void JoyStick::on_pointer_up(const lt::PointerEvent&) {
     move = lt::vec3(0.0f);
     set_walk(false);
     if (lt::RectTransform* p = pad.get()) p->object().set_active(false);
+}
+
+void JoyStick::bind(lt::Registry& registry) {
+    registry.add<JoyStick>("JoyStick")
+        .field("moveThreshold", &JoyStick::moveThreshold)
+        .field("pad", &JoyStick::pad)
+        .field("move", &JoyStick::move)
+        .field("moveSpeed", &JoyStick::moveSpeed)
+        .field("player", &JoyStick::player)
+        .field("baseRect", &JoyStick::baseRect)
+        .field("cam", &JoyStick::cam)
+        .field("canvas", &JoyStick::canvas)
+        .field("fixedPosition", &JoyStick::fixedPosition);
 }
 
 }  // namespace game

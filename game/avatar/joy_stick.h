@@ -33,8 +33,9 @@ public:
     void on_drag(const lt::PointerEvent& e) override;
     void on_pointer_up(const lt::PointerEvent& e) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_avatar(lt::Registry& registry);
     lt::RectTransform* knob() const;
     void set_walk(bool walking);
 

@@ -7,17 +7,14 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/rigidbody.h"
+#include "game/base/player_record.h"
 
 namespace game {
 
-enum class PlayerState { Prepare = 0, Playing = 1, InControlPoint = 2, Died = 3, PreFinish = 4,
-                         AfterFinish = 5, Finish = 6, Final = 7, Ads = 8 };
-enum class PlayerStatus { InOrder = 0, OutOrder = 1 };
-enum class StageLevel { Level01 = 0, Level02 = 1, Level03 = 2, Level04 = 3, Level05 = 4 };
-
 class PathFollower;
 
-class PlayerController : public lt::Component {
+// The record itself (playerstate, playerstatus, stageLevel) is the PlayerRecord it is.
+class PlayerController : public PlayerRecord {
 public:
     enum class enumFoot { Left = 0, Right = 1 };
 
@@ -40,18 +37,13 @@ public:
     // Carrying something: picks the carrying animations of the stick; PlayerRotation clears it.
     bool isHold = false;
 
-    // The record.
-    PlayerState playerstate = PlayerState::Prepare;
-    PlayerStatus playerstatus = PlayerStatus::OutOrder;
-    StageLevel stageLevel = StageLevel::Level01;
-
     void on_start() override;
     void on_update() override;
     void on_destroy() override;
 
-private:
-    friend void register_avatar(lt::Registry& registry);
+    static void bind(lt::Registry& registry);
 
+private:
     // Stops everything that could still move the avatar once the run is over.
     void freeze();
     void kill_own_tweens();
@@ -65,8 +57,5 @@ private:
     lt::vec3 currentRotation{0.0f};
     float vMil = 0.0f;
 };
-
-// Registers every component of the avatar folder.
-void register_avatar(lt::Registry& registry);
 
 }  // namespace game

@@ -5,43 +5,12 @@
 
 #include "engine/path/bezier_path.h"
 #include "game/avatar/control_point.h"
-#include "game/flow/missing_reference.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/missing_reference.h"
+#include "game/base/ride_park.h"
 #include "game/flow/game_manager.h"
 
 namespace game {
-
-namespace {
-
-// Fills a registered field from a plain value; it names no objects, templates or layers.
-class ValueOnly final : public lt::FieldReader {
-public:
-    lt::ObjectRef object(std::string_view) override { return {}; }
-    lt::TemplateRef template_ref(std::string_view) override { return {}; }
-    int layer(std::string_view) override { return 0; }
-};
-
-// Makes the ride current on the ride park's manager, when the scene has one. The manager is found
-// by its registered name and its field set through the registry, so the avatar does not depend on
-// the ride park's code (and works in scenes and builds without it).
-void select_ride(const lt::Component& from, int ride) {
-    lt::World& world = from.world();
-    const lt::TypeInfo* type = world.types().find("ClickerManager");
-    if (!type) return;
-    lt::Component* manager = world.find_first(*type);
-    if (!manager) return;
-    const lt::FieldInfo* field = type->field("currentLuna");
-    if (!field || field->kind != lt::FieldKind::integer || field->is_array) {
-        from.log().warn_once("ClickerManager.currentLuna",
-                             "ClickerManager has no integer field currentLuna: the ride of control point " +
-                                 std::to_string(ride) + " is not selected");
-        return;
-    }
-    ValueOnly reader;
-    field->read(*manager, lt::json(ride), reader);
-}
-
-}  // namespace
 
 void PlayerRotation::on_start() { player = world().find_first<PlayerController>(); }
 
@@ -105,7 +74,29 @@ void PlayerRotation::enter_control_point(lt::Object& point) {
     } else {
         note_missing(*this, "GameManager.intance");
     }
-    select_ride(*this, n);
+    // The ride of the point becomes the current one, in scenes that have a ride park.
+    if (RidePark* park = world().find_first<RidePark>()) park->select_ride(n);
+}
+
+void PlayerRotation::bind(lt::Registry& registry) {
+    registry.add<PlayerRotation>("PlayerRotation")
+        .field("player", &PlayerRotation::player)
+        .field("joyStick", &PlayerRotation::joyStick)
+        .field("controller", &PlayerRotation::controller)
+        .field("whatIsPlatform", &PlayerRotation::whatIsPlatform)
+        .field("perceptionPoint", &PlayerRotation::perceptionPoint)
+        .field("perceptionRadius", &PlayerRotation::perceptionRadius)
+        .field("itemPositions", &PlayerRotation::itemPositions)
+        .field("HoldPoint", &PlayerRotation::HoldPoint)
+        .field("capasityText", &PlayerRotation::capasityText)
+        .field("Scythe", &PlayerRotation::Scythe)
+        .field("holdCapsity", &PlayerRotation::holdCapsity)
+        .field("itemHoldingNo", &PlayerRotation::itemHoldingNo)
+        .field("speed", &PlayerRotation::speed)
+        .field("lookSpeed", &PlayerRotation::lookSpeed)
+        .field("gravity", &PlayerRotation::gravity)
+        .field("velocity", &PlayerRotation::velocity)
+        .field("inGrassArea", &PlayerRotation::inGrassArea);
 }
 
 }  // namespace game

@@ -38,8 +38,9 @@ public:
 
     PlayerController* player_controller() const;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_avatar(lt::Registry& registry);
     void enter_control_point(lt::Object& point);
 
     lt::Ref<PlayerController> player;

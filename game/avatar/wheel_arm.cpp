@@ -2,7 +2,7 @@
 #include "game/avatar/wheel_arm.h"
 
 #include "engine/physics/physics.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -13,7 +13,15 @@ void WheelArm::on_update() {
         return;
     }
     lt::Physics* physics = lt::physics(world());
-    isTouch = physics && physics->overlap_sphere(point->transform().position(), checkDistance, whatIsArm, hits_) > 0;
+    isTouch = physics && physics->overlap_any(point->transform().position(), checkDistance, whatIsArm);
+}
+
+void WheelArm::bind(lt::Registry& registry) {
+    registry.add<WheelArm>("WheelArm")
+        .field("pointCheck", &WheelArm::pointCheck)
+        .field("checkDistance", &WheelArm::checkDistance)
+        .field("whatIsArm", &WheelArm::whatIsArm)
+        .field("isTouch", &WheelArm::isTouch);
 }
 
 }  // namespace game

@@ -16,8 +16,7 @@ public:
 
     void on_update() override;
 
-private:
-    std::vector<lt::Collider*> hits_;  // the probe's working list, kept between frames
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -67,6 +67,26 @@ void ColorLerpTrailer::on_start() {
         const std::string where = object().path() + ": ColorLerpTrailer";
         log().warn_once(where, where + " finds no MeshRenderer on its object or its children; it stays still");
     }
+}
+
+void ColorWalk::bind(lt::Registry& registry) {
+    registry.add_abstract<ColorWalk>("ColorWalk")
+        .field("_colors", &ColorWalk::_colors)
+        .field("_index", &ColorWalk::_index)
+        .field("_lerpTime", &ColorWalk::_lerpTime)
+        .field("_lerpTimeStatic", &ColorWalk::_lerpTimeStatic)
+        .field("isHeat", &ColorWalk::isHeat)
+        .field("isCool", &ColorWalk::isCool);
+}
+
+void ColorLerp::bind(lt::Registry& registry) {
+    registry.add<ColorLerp>("ColorLerp")
+        .base<ColorWalk>()
+        .field("_meshRenderer", &ColorLerp::_meshRenderer, {.required = true});
+}
+
+void ColorLerpTrailer::bind(lt::Registry& registry) {
+    registry.add<ColorLerpTrailer>("ColorLerpTrailer").base<ColorWalk>();
 }
 
 }  // namespace game

@@ -24,6 +24,8 @@ public:
     float changer() const { return _changer; }
     lt::MeshRenderer* mesh() const { return mesh_.get(); }
 
+    static void bind(lt::Registry& registry);
+
 protected:
     // The rate of the cooling step.
     virtual float cooling_rate() const = 0;
@@ -43,6 +45,8 @@ public:
 
     void on_start() override { mesh_ = _meshRenderer; }
 
+    static void bind(lt::Registry& registry);
+
 protected:
     float cooling_rate() const override { return _lerpTime; }
 };
@@ -51,6 +55,8 @@ class ColorLerpTrailer : public ColorWalk {
 public:
     // Takes the first mesh on its own object or, depth first, its children.
     void on_start() override;
+
+    static void bind(lt::Registry& registry);
 
 protected:
     float cooling_rate() const override { return _lerpTimeStatic; }

@@ -1,4 +1,5 @@
-// Registration of the colour and path-end effects.
+// The subsystem's types, in the order they register (bases first); each type's bind, beside its
+// class, registers its name, fields and operations.
 #include "game/effects/effects.h"
 
 #include "game/effects/color_lerp.h"
@@ -7,20 +8,10 @@
 namespace game {
 
 void register_effects(lt::Registry& registry) {
-    registry.add_abstract<ColorWalk>("ColorWalk")
-        .field("_colors", &ColorWalk::_colors)
-        .field("_index", &ColorWalk::_index)
-        .field("_lerpTime", &ColorWalk::_lerpTime)
-        .field("_lerpTimeStatic", &ColorWalk::_lerpTimeStatic)
-        .field("isHeat", &ColorWalk::isHeat)
-        .field("isCool", &ColorWalk::isCool);
-    registry.add<ColorLerp>("ColorLerp").base<ColorWalk>().field("_meshRenderer", &ColorLerp::_meshRenderer).required();
-    registry.add<ColorLerpTrailer>("ColorLerpTrailer").base<ColorWalk>();
-    registry.add<PathAutoEndPoints>("PathAutoEndPoints")
-        .field("origin", &PathAutoEndPoints::origin)
-        .field("target", &PathAutoEndPoints::target)
-        .field("runInPlayMode", &PathAutoEndPoints::runInPlayMode)
-        .field("path", &PathAutoEndPoints::path);
+    ColorWalk::bind(registry);
+    ColorLerp::bind(registry);
+    ColorLerpTrailer::bind(registry);
+    PathAutoEndPoints::bind(registry);
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // Path end points pinned to objects.
 #include "game/effects/path_auto_end_points.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -19,6 +19,14 @@ void PathAutoEndPoints::on_update() {
     if (lt::Object* o = origin.get()) p->set_anchor(0, lt::vec3(to_local * lt::vec4(o->transform().position(), 1.0f)));
     if (lt::Object* t = target.get())
         p->set_last_anchor(lt::vec3(to_local * lt::vec4(t->transform().position(), 1.0f)));
+}
+
+void PathAutoEndPoints::bind(lt::Registry& registry) {
+    registry.add<PathAutoEndPoints>("PathAutoEndPoints")
+        .field("origin", &PathAutoEndPoints::origin)
+        .field("target", &PathAutoEndPoints::target)
+        .field("runInPlayMode", &PathAutoEndPoints::runInPlayMode)
+        .field("path", &PathAutoEndPoints::path);
 }
 
 }  // namespace game

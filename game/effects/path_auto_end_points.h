@@ -15,6 +15,8 @@ public:
     lt::Ref<lt::PathCreator> path;
 
     void on_update() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

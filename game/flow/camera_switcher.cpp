@@ -28,4 +28,12 @@ void CameraSwitcher::SwitchPriority(bool maincam) {
     set_priority(vcam2, maincam ? 1 : 0);
 }
 
+void CameraSwitcher::bind(lt::Registry& registry) {
+    registry.add<CameraSwitcher>("CameraSwitcher")
+        .field("vcam1", &CameraSwitcher::vcam1)
+        .field("vcam2", &CameraSwitcher::vcam2)
+        .field("vcam3", &CameraSwitcher::vcam3)
+        .field("vcam4", &CameraSwitcher::vcam4);
+}
+
 }  // namespace game

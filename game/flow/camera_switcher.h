@@ -14,6 +14,8 @@ public:
     void on_create() override;
     void SwitchCam(int pro);
     void SwitchPriority(bool maincam);
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/anim/animator.h"
+#include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/missing_reference.h"
-#include "game/flow/money.h"
 #include "game/flow/sound_manager.h"
 
 namespace game {
@@ -40,13 +40,13 @@ void CoinsManagerFinish::StartCoinMoveRewarded(lt::vec3 /*position*/, std::funct
 // so the whole tripled score ends up in the total.
 lt::Sequence CoinsManagerFinish::waitVacc2(lt::ObjectRef coin, std::function<void()> onComplete) {
     lt::Store& s = store();
-    while (s.get_int("FinishScore3X") >= kSmallest) {
-        s.set_int("FinishScore3X", add_clamped(s.get_int("FinishScore3X"), -kStep));
-        s.set_int("TotalScore", add_clamped(s.get_int("TotalScore"), kStep));
+    while (keys::FinishScore3X.get(s) >= kSmallest) {
+        keys::FinishScore3X.add(s, -kStep);
+        keys::TotalScore.add(s, kStep);
         set_coin_anim(coin, true);
-        if (const int left = s.get_int("FinishScore3X"); left < kStep) {
-            s.set_int("TotalScore", add_clamped(s.get_int("TotalScore"), left));
-            s.set_int("FinishScore3X", 0);
+        if (const int left = keys::FinishScore3X.get(s); left < kStep) {
+            keys::TotalScore.add(s, left);
+            keys::FinishScore3X.set(s, 0);
         }
         if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio2, 0.3f);
         co_await lt::wait(0.1f);
@@ -54,6 +54,10 @@ lt::Sequence CoinsManagerFinish::waitVacc2(lt::ObjectRef coin, std::function<voi
     if (onComplete) onComplete();
     set_coin_anim(coin, false);
     if (lt::Object* c = coin.get()) world().destroy(c);
+}
+
+void CoinsManagerFinish::bind(lt::Registry& registry) {
+    registry.add<CoinsManagerFinish>("CoinsManagerFinish").field("CoinPrefab2", &CoinsManagerFinish::CoinPrefab2);
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@ public:
     // template's placement under this object. `onComplete` runs when the count-up is done.
     void StartCoinMoveRewarded(lt::vec3 position, std::function<void()> onComplete);
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence waitVacc2(lt::ObjectRef coin, std::function<void()> onComplete);
 };

@@ -3,9 +3,10 @@
 
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "game/base/manager_support.h"
+#include "game/base/store_keys.h"
 #include "game/flow/camera_switcher.h"
 #include "game/flow/level_spawner.h"
-#include "game/flow/manager_support.h"
 #include "game/flow/sound_manager.h"
 #include "game/flow/touch_gate.h"
 
@@ -35,7 +36,7 @@ void GameManager::on_create() {
 }
 
 void GameManager::on_start() {
-    player = world().find_first<PlayerController>();
+    player = world().find_first<PlayerRecord>();
     for (const lt::ObjectRef* holder : {&soundONBTN, &soundOFFBTN}) {
         lt::Object* o = holder->get();
         auto* button = o ? o->get_component<lt::Button>() : nullptr;
@@ -44,7 +45,7 @@ void GameManager::on_start() {
             if (SoundManager* s = SoundManager::instance.get()) s->SoundOnOff();
         });
     }
-    set_label(LvlTxt, std::to_string(store().get_int("Level")));
+    set_label(LvlTxt, std::to_string(keys::Level.get(store())));
 }
 
 bool GameManager::ignoreUI() { return pointer_over_ui(world()); }
@@ -60,8 +61,8 @@ void GameManager::settingShow() {
 }
 
 void GameManager::on_update() {
-    if (store().get_int("VaccineCount") >= 1) LevelSliderFill(store().get_float("Power") / 100.0f);
-    PlayerController* p = player.get();
+    if (keys::VaccineCount.get(store()) >= 1) LevelSliderFill(keys::Power.get(store()) / 100.0f);
+    PlayerRecord* p = player.get();
     if (!p) return;
     if (first_touch_began(world()) && !ignoreUI() && p->playerstate == PlayerState::Prepare) {
         p->playerstate = PlayerState::Playing;
@@ -83,24 +84,24 @@ void GameManager::on_update() {
 lt::Sequence GameManager::waitFinishUI() {
     co_await lt::wait(1.5f);
     set_active(finishUI, true);
-    set_label(TotalTxt, std::to_string(store().get_int("TotalScore")));
-    set_label(ScoreTxt, std::to_string(store().get_int("FinishScore")));
-    set_label(LevelTxt, "Level " + std::to_string(store().get_int("Level")));
-    set_label(Multiply3xTxt, std::to_string(store().get_int("FinishScore3X")));
+    set_label(TotalTxt, std::to_string(keys::TotalScore.get(store())));
+    set_label(ScoreTxt, std::to_string(keys::FinishScore.get(store())));
+    set_label(LevelTxt, "Level " + std::to_string(keys::Level.get(store())));
+    set_label(Multiply3xTxt, std::to_string(keys::FinishScore3X.get(store())));
 }
 
 void GameManager::enter_checkout(int n) {
     if (CameraSwitcher* sw = CameraSwitcher::intance.get()) sw->SwitchCam(n);
     set_active(entry(Canvases, 0), true);
     set_active(entry(Canvases, 1), true);
-    if (PlayerController* p = player.get()) p->playerstate = PlayerState::InControlPoint;
+    if (PlayerRecord* p = player.get()) p->playerstate = PlayerState::InControlPoint;
     set_active(entry(Checkouts, 0), false);
     start_sequence(wait01(), "wait01");
 }
 
 lt::Sequence GameManager::wait01() {
     co_await lt::wait(2.0f);
-    if (PlayerController* p = player.get()) p->playerstatus = PlayerStatus::InOrder;
+    if (PlayerRecord* p = player.get()) p->playerstatus = PlayerStatus::InOrder;
 }
 
 void GameManager::OutCheckOut() {
@@ -109,10 +110,38 @@ void GameManager::OutCheckOut() {
     set_active(entry(Checkouts, 0), true);
     set_active(entry(Canvases, 0), false);
     set_active(entry(Canvases, 1), false);
-    if (PlayerController* p = player.get()) {
+    if (PlayerRecord* p = player.get()) {
         p->playerstate = PlayerState::Playing;
         p->playerstatus = PlayerStatus::OutOrder;
     }
+}
+
+void GameManager::bind(lt::Registry& registry) {
+    registry.add<GameManager>("GameManager")
+        .field("HomeUI", &GameManager::HomeUI)
+        .field("soundONBTN", &GameManager::soundONBTN)
+        .field("soundOFFBTN", &GameManager::soundOFFBTN)
+        .field("LvlTxt", &GameManager::LvlTxt)
+        .field("Slider", &GameManager::Slider)
+        .field("allBTN", &GameManager::allBTN)
+        .field("buttonSettingBo", &GameManager::buttonSettingBo)
+        .field("finishUI", &GameManager::finishUI)
+        .field("finalUI", &GameManager::finalUI)
+        .field("TotalTxt", &GameManager::TotalTxt)
+        .field("ScoreTxt", &GameManager::ScoreTxt)
+        .field("LevelTxt", &GameManager::LevelTxt)
+        .field("Multiply3xTxt", &GameManager::Multiply3xTxt)
+        .field("Canvases", &GameManager::Canvases)
+        .field("Checkouts", &GameManager::Checkouts)
+        .field("backSong", &GameManager::backSong)
+        .field("Get300", &GameManager::Get300)
+        .field("hitSmoke", &GameManager::hitSmoke)
+        .field("TrailEffect", &GameManager::TrailEffect)
+        .method("settingShow", &GameManager::settingShow)
+        .method("Checkout01", &GameManager::Checkout01)
+        .method("Checkout02", &GameManager::Checkout02)
+        .method("Checkout03", &GameManager::Checkout03)
+        .method("OutCheckOut", &GameManager::OutCheckOut);
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/lt.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/player_record.h"
 
 namespace game {
 
@@ -41,14 +41,14 @@ public:
     void Checkout03() { enter_checkout(3); }
     void OutCheckOut();
 
-    PlayerController* player_controller() const { return player.get(); }
+    static void bind(lt::Registry& registry);
 
 private:
     void enter_checkout(int n);
     lt::Sequence waitFinishUI();
     lt::Sequence wait01();
 
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 // Sets the text of the label on an object (or on its first child that has one).

@@ -1,22 +1,26 @@
 // The launch counter.
 #include "game/flow/launch_counter.h"
 
+#include "game/base/store_keys.h"
+
 namespace game {
 
 void LaunchCounter::on_start() {
-    if (store().get_int("isRated") != 0) return;
-    launchCount = store().get_int("TimesLaunched", 0) + 1;
-    store().set_int("TimesLaunched", launchCount);
+    if (keys::isRated.get(store()) != 0) return;
+    launchCount = keys::TimesLaunched.get(store()) + 1;
+    keys::TimesLaunched.set(store(), launchCount);
     log().info("Review launched " + std::to_string(launchCount) + " times");
     if (launchCount == 1) start_sequence(RequestReviews(), "RequestReviews");
 }
 
 lt::Sequence LaunchCounter::RequestReviews() {
-    store().set_int("Money", 1200);
-    store().set_int("NewTruck01", 1000);
-    store().set_int("NewTruck02", 1000);
-    store().set_int("NewTruck03", 1000);
+    keys::Money.set(store(), 1200);
+    for (const keys::IntKey& truck : keys::NewTruck) truck.set(store(), 1000);
     co_await lt::nextFrame();
+}
+
+void LaunchCounter::bind(lt::Registry& registry) {
+    registry.add<LaunchCounter>("LaunchCounter");
 }
 
 }  // namespace game

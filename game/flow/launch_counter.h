@@ -9,6 +9,8 @@ class LaunchCounter : public lt::Component {
 public:
     void on_start() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence RequestReviews();
     int launchCount = 0;

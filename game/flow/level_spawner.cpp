@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/coins_manager_finish.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
-#include "game/flow/missing_reference.h"
-#include "game/flow/money.h"
 #include "game/flow/score_manager.h"
 
 namespace game {
@@ -21,7 +22,7 @@ void set_money_icon(bool on) {
 }  // namespace
 
 void LevelSpawner::on_create() {
-    if (store().get_int("Level") == 0) store().set_int("Level", 1);
+    if (keys::Level.get(store()) == 0) keys::Level.set(store(), 1);
 }
 
 void LevelSpawner::NextLevel() {
@@ -69,6 +70,17 @@ void LevelSpawner::CurrentLevel() { world().scenes().reload(); }
 void LevelSpawner::ResetLevel() {
     store().delete_all();
     world().scenes().load(1);
+}
+
+void LevelSpawner::bind(lt::Registry& registry) {
+    registry.add<LevelSpawner>("LevelSpawner")
+        .field("Loading", &LevelSpawner::Loading)
+        .field("coinsManagerFinish", &LevelSpawner::coinsManagerFinish)
+        .method("NextLevel", &LevelSpawner::NextLevel)
+        .method("RewardNextLevel", &LevelSpawner::RewardNextLevel)
+        .method("CurrentLevel", &LevelSpawner::CurrentLevel)
+        .method("CurrentFirstLevel", &LevelSpawner::CurrentFirstLevel)
+        .method("ResetLevel", &LevelSpawner::ResetLevel);
 }
 
 }  // namespace game

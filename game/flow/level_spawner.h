@@ -23,6 +23,8 @@ public:
     void CurrentFirstLevel() { CurrentLevel(); }
     void ResetLevel();
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence waitLoadScene(float seconds);
     lt::Sequence wait();

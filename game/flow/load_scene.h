@@ -17,6 +17,8 @@ public:
     void LoadMainScn();
     void LoadNextScene();
     lt::Sequence LoadNewScene(int sceneBuildIndex);
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -22,4 +22,11 @@ lt::Sequence MainSceneManager::showGeneric() {
     if (lt::Object* canvas = Canvas.get()) canvas->set_active(true);
 }
 
+void MainSceneManager::bind(lt::Registry& registry) {
+    registry.add<MainSceneManager>("MainSceneManager")
+        .field("quorlin", &MainSceneManager::quorlin)
+        .field("Canvas", &MainSceneManager::Canvas)
+        .method("OnVantorReady", &MainSceneManager::OnVantorReady);
+}
+
 }  // namespace game

@@ -15,6 +15,8 @@ public:
     void on_update() override;
     void OnVantorReady() {}
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence showGeneric();
 };

@@ -20,4 +20,25 @@ std::string money_thousands_text(std::int32_t money);
 // The next-map price label: "$" + whole thousands + "K" ("$30K", "$0K").
 std::string next_map_text(std::int32_t price);
 
+// The text made for the last value, kept by a component that redraws a label every frame from a
+// value that seldom changes: the number is formatted again only when it changes.
+template <class Value>
+class LastText {
+public:
+    template <class Make>
+    const std::string& of(Value value, Make&& make) {
+        if (!made_ || !(value == value_)) {
+            value_ = value;
+            text_ = make(value);
+            made_ = true;
+        }
+        return text_;
+    }
+
+private:
+    Value value_{};
+    std::string text_;
+    bool made_ = false;
+};
+
 }  // namespace game

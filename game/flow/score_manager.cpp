@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "game/flow/money.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/number_text.h"
 
 namespace game {
@@ -16,7 +17,7 @@ void ScoreManager::on_create() {
     intance = this;
 }
 
-void ScoreManager::on_start() { show_full(store().get_int("Money")); }
+void ScoreManager::on_start() { show_full(keys::Money.get(store())); }
 
 void ScoreManager::show_full(int money) {
     if (lt::Text* label = scoreText.get()) label->text = money_full_text(money);
@@ -26,32 +27,33 @@ void ScoreManager::on_update() {
     elapsed += world().time().delta;
     if (elapsed >= 10.0f) {
         elapsed = std::fmod(elapsed, 10.0f);
-        store().set_int("moneyM2", store().get_int("moneyM1"));
+        keys::moneyM2.set(store(), keys::moneyM1.get(store()));
     }
     if (!scoreText.get()) {
         if (lt::Object* o = world().find("ScoreText")) scoreText = o->get_component<lt::Text>();
     }
-    const int money = store().get_int("Money");
+    const int money = keys::Money.get(store());
     if (lt::Text* label = scoreText.get()) {
         if (money <= 9999)
-            label->text = money_full_text(money);
+            label->text = shown_.of(money, money_full_text);
         else if (money <= 999999)
-            label->text = money_thousands_text(money);
+            label->text = shown_.of(money, money_thousands_text);
     }
-    if (money < 0) store().set_int("Money", 0);
+    if (money < 0) keys::Money.set(store(), 0);
 }
 
-void ScoreManager::inreaseMoney(int value) {
-    const int money = add_clamped(store().get_int("Money"), value);
-    store().set_int("Money", money);
-    store().set_int("moneyM1", add_clamped(store().get_int("moneyM1"), value));
-    show_full(money);
-}
+void ScoreManager::inreaseMoney(int value) { show_full(earn(store(), value)); }
 
-void ScoreManager::decreaseMoney(int value) {
-    const int money = add_clamped(store().get_int("Money"), -static_cast<std::int64_t>(value));
-    store().set_int("Money", money);
-    show_full(money);
+void ScoreManager::decreaseMoney(int value) { show_full(spend(store(), value)); }
+
+void ScoreManager::bind(lt::Registry& registry) {
+    registry.add<ScoreManager>("ScoreManager")
+        .field("score", &ScoreManager::score)
+        .field("speed", &ScoreManager::speed)
+        .field("scoreText", &ScoreManager::scoreText)
+        .field("moneyinSecText", &ScoreManager::moneyinSecText)
+        .field("ScoreImgAnim", &ScoreManager::ScoreImgAnim)
+        .method("ResetScore", &ScoreManager::ResetScore);
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/lt.h"
 #include "engine/ui/graphics.h"
+#include "game/flow/number_text.h"
 
 namespace game {
 
@@ -26,9 +27,12 @@ public:
     void decreaseMoney(int value);
     void ResetScore() { score = 0; }
 
+    static void bind(lt::Registry& registry);
+
 private:
     void show_full(int money);
     float elapsed = 0.0f;
+    LastText<std::int32_t> shown_;  // the money label's text for the money shown last
 };
 
 }  // namespace game

@@ -17,4 +17,18 @@ void SoundManager::playSoundFX(const std::string& clip, float volume) {
     if (lt::AudioSource* source = audioSource.get()) source->play_one_shot(clip, volume);
 }
 
+void SoundManager::bind(lt::Registry& registry) {
+    registry.add<SoundManager>("SoundManager")
+        .field("sound", &SoundManager::sound)
+        .field("audio1", &SoundManager::audio1)
+        .field("audio2", &SoundManager::audio2)
+        .field("audio3", &SoundManager::audio3)
+        .field("audio4", &SoundManager::audio4)
+        .field("audio5", &SoundManager::audio5)
+        .field("audio6", &SoundManager::audio6)
+        .field("audio7", &SoundManager::audio7)
+        .field("audio8", &SoundManager::audio8)
+        .method("SoundOnOff", &SoundManager::SoundOnOff);
+}
+
 }  // namespace game

@@ -18,6 +18,8 @@ public:
     void playSoundFX(const std::string& clip, float volume);
     void SoundOnOff() { sound = !sound; }
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Ref<lt::AudioSource> audioSource;
 };

@@ -10,6 +10,8 @@ public:
     void on_create() override;
     void on_update() override;
     void TapStart();
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

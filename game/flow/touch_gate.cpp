@@ -13,4 +13,8 @@ bool pointer_over_ui(lt::World& world) {
     return false;
 }
 
+void IgnoreGameUI::bind(lt::Registry& registry) {
+    registry.add<IgnoreGameUI>("IgnoreGameUI");
+}
+
 }  // namespace game

@@ -6,7 +6,10 @@
 
 namespace game {
 
-class IgnoreGameUI : public lt::Component {};
+class IgnoreGameUI : public lt::Component {
+public:
+    static void bind(lt::Registry& registry);
+};
 
 // True when the pointer (the first touch) is over at least one UI element whose own object does
 // not carry IgnoreGameUI. A marker on a parent does not count.

@@ -1,8 +1,6 @@
 // The path followers.
 #include "game/paths/path_follower.h"
 
-#include "game/avatar/player_controller.h"
-
 namespace game {
 
 void PathFollowerBase::on_start() {
@@ -13,28 +11,35 @@ void PathFollowerBase::on_start() {
             if (PathFollowerBase* f = self.get()) f->OnPathChanged();
         });
     }
-    player = world().find_first<PlayerController>();
+    player = world().find_first<PlayerRecord>();
 }
 
 void PathFollowerBase::on_update() {
     lt::PathCreator* path = followedPath.get();
     if (!path) return;
     distanceTravelled += speed * world().time().delta;
-    transform().set_position(path->point_at_distance(distanceTravelled, endOfPathInstruction));
-    transform().set_rotation(path->rotation_at_distance(distanceTravelled, endOfPathInstruction));
+    const lt::PathCreator::Pose pose = path->place_at_distance(distanceTravelled, endOfPathInstruction);
+    transform().set_position(pose.position);
+    transform().set_rotation(pose.rotation);
 }
 
 void PathFollowerBase::OnPathChanged() {
     if (lt::PathCreator* path = followedPath.get()) distanceTravelled = path->closest_distance_to(transform().position());
 }
 
-void register_paths(lt::Registry& registry) {
+void PathFollowerBase::bind(lt::Registry& registry) {
     registry.add_abstract<PathFollowerBase>("PathFollowerBase")
         .field("followedPath", &PathFollowerBase::followedPath)
         .field("endOfPathInstruction", &PathFollowerBase::endOfPathInstruction)
         .field("speed", &PathFollowerBase::speed)
         .method("OnPathChanged", &PathFollowerBase::OnPathChanged);
+}
+
+void PathFollower::bind(lt::Registry& registry) {
     registry.add<PathFollower>("PathFollower").base<PathFollowerBase>().field("Trail", &PathFollower::Trail);
+}
+
+void PathFollower2::bind(lt::Registry& registry) {
     registry.add<PathFollower2>("PathFollower2").base<PathFollowerBase>();
 }
 

@@ -4,10 +4,9 @@
 
 #include "engine/lt.h"
 #include "engine/path/path_creator.h"
+#include "game/base/player_record.h"
 
 namespace game {
-
-class PlayerController;
 
 // The shared behaviour of the two followers.
 class PathFollowerBase : public lt::Component {
@@ -20,20 +19,27 @@ public:
     void on_update() override;
     void OnPathChanged();
     float distance_travelled() const { return distanceTravelled; }
+    // Seats the follower at a distance along its path (a fleet laid out along the road at once).
+    void set_distance_travelled(float distance) { distanceTravelled = distance; }
+
+    static void bind(lt::Registry& registry);
 
 protected:
     float distanceTravelled = 0.0f;
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 class PathFollower : public PathFollowerBase {
 public:
     lt::ObjectRef Trail;
+
+    static void bind(lt::Registry& registry);
 };
 
 // The same behaviour without the trail field, for small followers that copy a leader's speed.
-class PathFollower2 : public PathFollowerBase {};
-
-void register_paths(lt::Registry& registry);
+class PathFollower2 : public PathFollowerBase {
+public:
+    static void bind(lt::Registry& registry);
+};
 
 }  // namespace game

@@ -10,6 +10,8 @@ public:
     bool isCapsule = false;  // the seat's transform has more than one child: model plus a rider
 
     void on_update() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -6,11 +6,12 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
-#include "game/avatar/player_controller.h"
-#include "game/flow/money.h"
+#include "game/base/missing_reference.h"
+#include "game/base/player_record.h"
+#include "game/base/ride_park.h"
+#include "game/base/store_keys.h"
 #include "game/flow/score_manager.h"
 #include "game/paths/path_follower.h"
-#include "game/restaurant/restaurant.h"
 
 namespace game {
 
@@ -18,54 +19,20 @@ namespace {
 
 constexpr float kWalkSpeed = 3.0f;
 
-// Collects the objects a field names, in order (an empty element as null), by asking the field to
-// write itself: reads an object-array field of a type this code does not include.
-class ObjectCollector final : public lt::FieldWriter {
-public:
-    std::vector<const lt::Object*> objects;
-    lt::json object(const lt::Object* o) override {
-        objects.push_back(o);
-        return nullptr;
-    }
-    lt::json template_ref(const lt::Object*) override { return nullptr; }
-    std::string layer_name(int) override { return {}; }
-};
-
-// The three queue objects of the ride park's manager (`ClickerManager.Queues`), or false in a
-// scene without one. The manager is found through the registry by name, so the restaurant needs
-// nothing of the ride park's code and picks the manager up as soon as it is registered.
-bool ride_park_queues(lt::World& world, std::vector<const lt::Object*>& out) {
-    const lt::TypeInfo* type = world.types().find("ClickerManager");
-    if (!type) return false;
-    lt::Component* manager = world.find_first(*type);
-    if (!manager) return false;
-    const lt::FieldInfo* field = type->field("Queues");
-    if (!field || !field->is_array ||
-        (field->kind != lt::FieldKind::object && field->kind != lt::FieldKind::component))
-        return false;
-    ObjectCollector collector;
-    field->write(*manager, collector);
-    out = std::move(collector.objects);
-    return true;
-}
-
-bool queue_open(const std::vector<const lt::Object*>& queues, std::size_t i) {
-    return i < queues.size() && queues[i] && queues[i]->active_in_hierarchy();
-}
-
 }  // namespace
 
 void Customer::on_start() {
     isTouch = false;
     CustomerOrder = 1;
-    player = world().find_first<PlayerController>();
+    player = world().find_first<PlayerRecord>();
     choose_menu();
 }
 
 void Customer::choose_menu() {
-    std::vector<const lt::Object*> queues;
-    if (!ride_park_queues(world(), queues)) return;
-    const bool q0 = queue_open(queues, 0), q1 = queue_open(queues, 1), q2 = queue_open(queues, 2);
+    // Outside the ride park the template's menu stays.
+    const RidePark* park = world().find_first<RidePark>();
+    if (!park) return;
+    const bool q0 = park->queue_open(0), q1 = park->queue_open(1), q2 = park->queue_open(2);
     int menu = 0;
     if (q0 && q1 && q2)
         menu = world().random().range(1, 4);
@@ -84,16 +51,14 @@ void Customer::walk(bool walking) {
     if (auto* follower = get_component<PathFollowerBase>())
         follower->speed = walking ? kWalkSpeed : 0.0f;
     else
-        warn_missing(*this, "PathFollower");
+        note_missing(*this, "PathFollower");
     if (auto* anim = get_component<lt::Animator>())
         anim->set_bool("isWalk", walking);
     else
-        warn_missing(*this, "Animator");
+        note_missing(*this, "Animator");
 }
 
 // The customer's own colliders (and those of what it carries) are never somebody ahead of it.
-bool Customer::is_self(const lt::Object& o) const { return &o == &object() || o.transform().is_child_of(object()); }
-
 bool Customer::in_queue() const {
     const lt::Object& o = object();
     return o.compare_tag("Customer") || o.compare_tag("Customer2") || o.compare_tag("Customer3");
@@ -103,17 +68,15 @@ void Customer::on_update() {
     if (const lt::Object* hold = holdPoint.get()) {
         if (static_cast<std::int64_t>(hold->transform().child_count()) >= CustomerCapacity) CustomerFull = true;
     } else {
-        warn_missing(*this, "holdPoint");
+        note_missing(*this, "holdPoint");
     }
 
     if (const lt::Object* probe = pointCheck.get()) {
         if (lt::Physics* physics = lt::physics(world())) {
-            physics->overlap_sphere(probe->transform().position(), checkDistance, whatIsCustomer, hits_);
-            isTouch = false;
-            for (const lt::Collider* hit : hits_) isTouch = isTouch || !is_self(hit->object());
+            isTouch = physics->overlap_any(probe->transform().position(), checkDistance, whatIsCustomer, &object());
         }
     } else {
-        warn_missing(*this, "pointCheck");
+        note_missing(*this, "pointCheck");
     }
 
     if (isTouch)
@@ -127,17 +90,16 @@ void Customer::on_update() {
 }
 
 void Customer::pay() {
-    static constexpr const char* kStock[] = {"order1", "order2", "order3"};
     static constexpr int kPrice[] = {10, 30, 90};
     const int menu = orderMenuNum;
     if (menu >= 1 && menu <= 3) {
         if (ScoreManager* wallet = ScoreManager::intance.get())
             wallet->inreaseMoney(kPrice[menu - 1]);
         else
-            warn_missing(*this, "ScoreManager");
+            note_missing(*this, "ScoreManager");
         // The stock may go below 0 (served more than was delivered); it saturates, never wraps.
         for (int kind = 0; kind < menu; ++kind)
-            store().set_int(kStock[kind], add_clamped(store().get_int(kStock[kind]), -1));
+            keys::order[static_cast<std::size_t>(kind)].add(store(), -1);
 
         const std::size_t i = static_cast<std::size_t>(menu - 1);
         const lt::Object* popup_template = i < MoneyValue.size() ? MoneyValue[i].get() : nullptr;
@@ -147,7 +109,7 @@ void Customer::pay() {
             popup_ = popup;
             start_sequence(destroy01(popup), "destroy01");
         } else {
-            warn_missing(*this, "MoneyValue");
+            note_missing(*this, "MoneyValue");
         }
     }
     orderEnd = 1;
@@ -189,6 +151,39 @@ void Customer::on_trigger_stay(lt::Collider& other) {
 void Customer::on_trigger_leave(lt::Collider& other) {
     lt::Object& o = other.object();
     if (o.compare_tag("OrderPoint") && in_queue()) transform().set_parent(o.transform().parent(), true);
+}
+
+void Customer::bind(lt::Registry& registry) {
+    registry.add<Customer>("Customer")
+        .field("holdPoint", &Customer::holdPoint)
+        .field("itemHoldingNo", &Customer::itemHoldingNo)
+        .field("CustomerNum", &Customer::CustomerNum)
+        .field("Orders", &Customer::Orders)
+        .field("CustomerCapacity", &Customer::CustomerCapacity)
+        .field("CustomerOrder", &Customer::CustomerOrder)
+        .field("CustomerFull", &Customer::CustomerFull)
+        .field("CustomerCancel", &Customer::CustomerCancel)
+        .field("CustomerFullCount", &Customer::CustomerFullCount)
+        .field("CustomerRequest", &Customer::CustomerRequest)
+        .field("CustomerRequestStop", &Customer::CustomerRequestStop)
+        .field("CustomerCredit", &Customer::CustomerCredit)
+        .field("CustomerWaitCount", &Customer::CustomerWaitCount)
+        .field("MoneyValue", &Customer::MoneyValue)
+        .field("Canvases", &Customer::Canvases)
+        .field("canvas01", &Customer::canvas01)
+        .field("canvas02", &Customer::canvas02)
+        .field("canvas03", &Customer::canvas03)
+        .field("orderType", &Customer::orderType)
+        .field("orderMenuNum", &Customer::orderMenuNum)
+        .field("orderEnd", &Customer::orderEnd)
+        .field("MenuObject1", &Customer::MenuObject1)
+        .field("MenuObject2", &Customer::MenuObject2)
+        .field("MenuObject3", &Customer::MenuObject3)
+        .field("pointCheck", &Customer::pointCheck)
+        .field("checkDistance", &Customer::checkDistance)
+        .field("whatIsCustomer", &Customer::whatIsCustomer)
+        .field("isTouch", &Customer::isTouch)
+        .field("isWait", &Customer::isWait);
 }
 
 }  // namespace game

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/base/player_record.h"
 
 namespace lt {
 class Collider;
 }
 
 namespace game {
-
-class PlayerController;
 
 class Customer : public lt::Component {
 public:
@@ -50,19 +49,19 @@ public:
     void on_trigger_leave(lt::Collider& other) override;
     void on_destroy() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     void choose_menu();
     void pay();
     // Speed 3 and "isWalk" on, or speed 0 and "isWalk" off.
     void walk(bool walking);
-    bool in_queue() const;
-    bool is_self(const lt::Object& o) const;  // tagged as a queue's customer ("Customer", "Customer2", "Customer3")
+    bool in_queue() const;  // tagged as a queue's customer ("Customer", "Customer2", "Customer3")
     lt::Sequence destroy01(lt::ObjectRef popup);
 
     float elapsed = 0.0f;  // wait timer
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
     lt::ObjectRef popup_;  // the money popup until its removal
-    std::vector<lt::Collider*> hits_;
 };
 
 }  // namespace game

@@ -21,6 +21,8 @@ public:
     // Spawns one customer onto the queue's path.
     void OutputTime();
 
+    static void bind(lt::Registry& registry);
+
 private:
     float elapsed = 0.0f, elapsed2 = 0.0f, elapsed3 = 0.0f;  // spawn timers of queue types 1, 2, 3
 };

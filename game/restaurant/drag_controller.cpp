@@ -6,8 +6,8 @@
 
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
-#include "game/avatar/player_controller.h"
-#include "game/restaurant/restaurant.h"
+#include "game/base/missing_reference.h"
+#include "game/base/player_record.h"
 
 namespace game {
 
@@ -61,12 +61,12 @@ bool in_sight(lt::World& world, const lt::Camera& camera, const lt::Object& item
 
 }  // namespace
 
-void DragController::on_start() { player = world().find_first<PlayerController>(); }
+void DragController::on_start() { player = world().find_first<PlayerRecord>(); }
 
 void DragController::on_update() {
-    const PlayerController* p = player.get();
+    const PlayerRecord* p = player.get();
     if (!p) {
-        warn_missing(*this, "player (PlayerController)");
+        note_missing(*this, "player (PlayerController)");
         return;
     }
     if (p->playerstate != PlayerState::Playing) return;
@@ -79,7 +79,7 @@ void DragController::on_update() {
     const lt::vec2 screen = input.screen_size();
     lt::Camera* camera = lt::Camera::main(world());
     if (!camera) {
-        warn_missing(*this, "main camera");
+        note_missing(*this, "main camera");
         return;
     }
     // The screen point is negated and the depth is a world z difference: with the camera looking
@@ -115,6 +115,10 @@ void DragController::on_update() {
         if (!body || in_sight(world(), *camera, *item, middle, screen)) item->transform().set_position(middle - lift);
     }
     if (touch.phase == lt::TouchPhase::ended || touch.phase == lt::TouchPhase::cancelled) dragging = false;
+}
+
+void DragController::bind(lt::Registry& registry) {
+    registry.add<DragController>("DragController").field("dragging", &DragController::dragging);
 }
 
 }  // namespace game

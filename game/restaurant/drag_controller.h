@@ -3,10 +3,9 @@
 #pragma once
 
 #include "engine/lt.h"
+#include "game/base/player_record.h"
 
 namespace game {
-
-class PlayerController;
 
 class DragController : public lt::Component {
 public:
@@ -15,11 +14,13 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     float dist = 0.0f;         // item z minus camera z, taken at pick-up
     lt::vec3 offset{0.0f};     // item position minus the finger's world point at pick-up
     lt::ObjectRef toDrag;      // the carried item
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
 };
 
 }  // namespace game

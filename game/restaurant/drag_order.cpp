@@ -3,7 +3,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/tween/tweens.h"
-#include "game/restaurant/restaurant.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ void DragOrder::on_start() {
 void DragOrder::on_update() {
     const lt::Object* probe = TrayCheck.get();
     if (!probe) {
-        warn_missing(*this, "TrayCheck");
+        note_missing(*this, "TrayCheck");
         return;
     }
     lt::Physics* physics = lt::physics(world());
@@ -36,6 +36,16 @@ lt::Sequence DragOrder::waitDragEnd() {
 
 void DragOrder::on_destroy() {
     if (lt::Tweens* tweens = lt::find_tweens(world())) tweens->kill(object(), true);
+}
+
+void DragOrder::bind(lt::Registry& registry) {
+    registry.add<DragOrder>("DragOrder")
+        .field("OrderPosCount", &DragOrder::OrderPosCount)
+        .field("whatIsTray", &DragOrder::whatIsTray)
+        .field("TrayCheck", &DragOrder::TrayCheck)
+        .field("TrayCheckRadius", &DragOrder::TrayCheckRadius)
+        .field("startPos", &DragOrder::startPos)
+        .field("isDrag", &DragOrder::isDrag);
 }
 
 }  // namespace game

@@ -24,6 +24,8 @@ public:
     void on_update() override;
     void on_destroy() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence waitDragEnd();
 

@@ -14,6 +14,8 @@ public:
     std::vector<lt::Ref<lt::PathCreator>> Paths;  // element 0 is the employee's path
 
     void on_start() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -7,8 +7,9 @@
 #include "engine/physics/physics.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/graphics.h"
-#include "game/flow/missing_reference.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/missing_reference.h"
+#include "game/base/player_record.h"
+#include "game/base/store_keys.h"
 #include "game/flow/number_text.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
@@ -24,8 +25,8 @@ int next_step(int remaining) { return std::clamp(remaining, 0, MoneyPoint::kStep
 }  // namespace
 
 void MoneyPoint::on_start() {
-    player = world().find_first<PlayerController>();
-    const int stored = store().get_int(ObjName);
+    player = world().find_first<PlayerRecord>();
+    const int stored = keys::money_point(ObjName).get(store());
     show_remaining(stored);
     total = stored;
     // A price below 0 was paid past zero somewhere: it opens like a paid one.
@@ -47,7 +48,7 @@ void MoneyPoint::on_update() {
     for (const lt::Collider* c : found_) {
         if (opened_) break;
         if (!c->object().compare_tag("Player")) continue;
-        if (!isfull || store().get_int("Money") < next_step(store().get_int(ObjName))) continue;
+        if (!isfull || keys::Money.get(store()) < next_step(keys::money_point(ObjName).get(store()))) continue;
         elapsed += dt;
         if (elapsed >= kInterval) {
             elapsed = std::fmod(elapsed, kInterval);
@@ -63,10 +64,11 @@ void MoneyPoint::OutputTime() {
         note_missing(*this, "ScoreManager.intance");
         return;
     }
-    const int remaining = store().get_int(ObjName);
+    const keys::IntKey price = keys::money_point(ObjName);
+    const int remaining = price.get(store());
     const int step = next_step(remaining);
     const int left = remaining - step;
-    store().set_int(ObjName, left);
+    price.set(store(), left);
     wallet->decreaseMoney(step);
 
     fillAmount += static_cast<float>(step) / static_cast<float>(kStep);
@@ -95,7 +97,7 @@ void MoneyPoint::OutputTime2() {
         note_missing(*this, "MoneyObj");
         return;
     }
-    const PlayerController* p = player.get();
+    const PlayerRecord* p = player.get();
     if (!p) {
         note_missing(*this, "player");
         return;
@@ -147,6 +149,29 @@ void MoneyPoint::open() {
         target->set_active(true);
     else
         note_missing(*this, "OpenObj");
+}
+
+void MoneyPoint::bind(lt::Registry& registry) {
+    registry.add<MoneyPoint>("MoneyPoint")
+        .field("MoneyCountObj", &MoneyPoint::MoneyCountObj)
+        .field("OpenObj", &MoneyPoint::OpenObj)
+        .field("CloseObj", &MoneyPoint::CloseObj)
+        .field("ObjName", &MoneyPoint::ObjName)
+        .field("MoneyObj", &MoneyPoint::MoneyObj)
+        .field("whatIsPlayer", &MoneyPoint::whatIsPlayer)
+        .field("MoneyCount", &MoneyPoint::MoneyCount)
+        .field("waitPoint", &MoneyPoint::waitPoint)
+        .field("waitPointRadius", &MoneyPoint::waitPointRadius)
+        .field("PValue", &MoneyPoint::PValue)
+        .field("elapsed", &MoneyPoint::elapsed)
+        .field("elapsed2", &MoneyPoint::elapsed2)
+        .field("player", &MoneyPoint::player)
+        .field("isfull", &MoneyPoint::isfull)
+        .field("ScroolBar", &MoneyPoint::ScroolBar)
+        .field("fillAmount", &MoneyPoint::fillAmount)
+        .field("total", &MoneyPoint::total)
+        .method("OutputTime", &MoneyPoint::OutputTime)
+        .method("OutputTime2", &MoneyPoint::OutputTime2);
 }
 
 }  // namespace game

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/base/player_record.h"
 
 namespace game {
-
-class PlayerController;
 
 class MoneyPoint : public lt::Component {
 public:
@@ -41,15 +40,16 @@ public:
     // A coin jumps from the avatar onto the point (for scene bindings; the game does not call it).
     void OutputTime2();
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_money_points(lt::Registry& registry);
     lt::Sequence waitPlayer();
     void show_remaining(int remaining);
     void open();
 
     float elapsed = 0.0f;
     float elapsed2 = 0.0f;
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
     float fillAmount = 0.0f;  // 50-steps paid in this scene
     int total = 0;            // remaining price at scene start
     bool opened_ = false;

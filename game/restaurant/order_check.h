@@ -18,6 +18,8 @@ public:
     void take_item();
 
     void on_trigger_enter(lt::Collider& other) override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

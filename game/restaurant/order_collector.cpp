@@ -3,23 +3,23 @@
 
 #include <cmath>
 
-#include "game/avatar/player_controller.h"
-#include "game/restaurant/restaurant.h"
+#include "game/base/missing_reference.h"
+#include "game/base/player_record.h"
+#include "game/base/store_keys.h"
 
 namespace game {
 
 namespace {
-constexpr const char* kStock[] = {"order1", "order2", "order3"};
 constexpr float kItemInterval = 1.5f;
 constexpr float kTrayInterval = 0.5f;
 }  // namespace
 
-void OrderCollector::on_start() { player = world().find_first<PlayerController>(); }
+void OrderCollector::on_start() { player = world().find_first<PlayerRecord>(); }
 
 void OrderCollector::on_update() {
-    const PlayerController* p = player.get();
+    const PlayerRecord* p = player.get();
     if (!p) {
-        warn_missing(*this, "player (PlayerController)");
+        note_missing(*this, "player (PlayerController)");
         return;
     }
     if (p->playerstatus != PlayerStatus::InOrder) return;
@@ -28,10 +28,10 @@ void OrderCollector::on_update() {
     // keep their partial time otherwise.
     float* timers[] = {&elapsed, &elapsed2, &elapsed3};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (store().get_int(kStock[i]) <= 0) continue;
+        if (keys::order[i].get(store()) <= 0) continue;
         const lt::Object* spot = i < OrderTrans.size() ? OrderTrans[i].get() : nullptr;
         if (!spot) {
-            warn_missing(*this, "OrderTrans[" + std::to_string(i) + "]");
+            note_missing(*this, "OrderTrans[" + std::to_string(i) + "]");
             continue;
         }
         if (spot->transform().child_count() != 0) continue;
@@ -45,7 +45,7 @@ void OrderCollector::on_update() {
 
     const lt::Object* tray_point = TrayPoint.get();
     if (!tray_point) {
-        warn_missing(*this, "TrayPoint");
+        note_missing(*this, "TrayPoint");
         return;
     }
     if (tray_point->transform().child_count() != 0) return;
@@ -60,7 +60,7 @@ void OrderCollector::output(std::size_t i) {
     lt::Object* spot = i < OrderTrans.size() ? OrderTrans[i].get() : nullptr;
     const lt::Object* original = i < Orders.size() ? Orders[i].get() : nullptr;
     if (!spot || !original) {
-        warn_missing(*this, !spot ? "OrderTrans[" + std::to_string(i) + "]" : "Orders[" + std::to_string(i) + "]");
+        note_missing(*this, !spot ? "OrderTrans[" + std::to_string(i) + "]" : "Orders[" + std::to_string(i) + "]");
         return;
     }
     world().spawn(original, spot->transform().position(), lt::identity_rotation(), spot);
@@ -70,10 +70,21 @@ void OrderCollector::lay_tray() {
     lt::Object* point = TrayPoint.get();
     const lt::Object* original = Tray.get();
     if (!point || !original) {
-        warn_missing(*this, !point ? "TrayPoint" : "Tray");
+        note_missing(*this, !point ? "TrayPoint" : "Tray");
         return;
     }
     world().spawn(original, point->transform().position(), lt::identity_rotation(), point);
+}
+
+void OrderCollector::bind(lt::Registry& registry) {
+    registry.add<OrderCollector>("OrderCollector")
+        .field("Tray", &OrderCollector::Tray)
+        .field("TrayPoint", &OrderCollector::TrayPoint)
+        .field("Orders", &OrderCollector::Orders, {.size = 3})
+        .field("OrderTrans", &OrderCollector::OrderTrans, {.size = 3})
+        .method("OutputTime", &OrderCollector::OutputTime)
+        .method("OutputTime2", &OrderCollector::OutputTime2)
+        .method("OutputTime3", &OrderCollector::OutputTime3);
 }
 
 }  // namespace game

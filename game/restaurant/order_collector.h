@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "engine/lt.h"
+#include "game/base/player_record.h"
 
 namespace game {
-
-class PlayerController;
 
 class OrderCollector : public lt::Component {
 public:
@@ -24,11 +23,13 @@ public:
     void OutputTime2() { output(1); }
     void OutputTime3() { output(2); }
 
+    static void bind(lt::Registry& registry);
+
 private:
     void output(std::size_t kind_index);
     void lay_tray();
 
-    lt::Ref<PlayerController> player;
+    lt::Ref<PlayerRecord> player;
     float elapsed = 0.0f, elapsed2 = 0.0f, elapsed3 = 0.0f;  // item timers of kinds 1, 2, 3
     float elapsed4 = 0.0f;                                   // tray timer
 };

@@ -5,10 +5,10 @@
 
 #include "engine/physics/physics.h"
 #include "engine/tween/tweens.h"
+#include "game/base/missing_reference.h"
 #include "game/flow/sound_manager.h"
 #include "game/restaurant/order_check.h"
 #include "game/restaurant/order_point.h"
-#include "game/restaurant/restaurant.h"
 #include "game/restaurant/tray.h"
 
 namespace game {
@@ -28,7 +28,7 @@ void OrderControl::on_start() {
 void OrderControl::on_update() {
     const lt::Object* probe = TrayCheck.get();
     if (!probe) {
-        warn_missing(*this, "TrayCheck");
+        note_missing(*this, "TrayCheck");
         return;
     }
     lt::Physics* physics = lt::physics(world());
@@ -48,28 +48,28 @@ void OrderControl::on_update() {
 void OrderControl::drop_on(lt::Object& tray_object) {
     const Tray* tray = tray_object.get_component<Tray>();
     if (!tray) {
-        warn_missing(*this, "Tray (on " + tray_object.name() + ")");
+        note_missing(*this, "Tray (on " + tray_object.name() + ")");
         return;
     }
     if (OrderType < 1 || OrderType > 3) {
-        warn_missing(*this, "OrderType 1 to 3");
+        note_missing(*this, "OrderType 1 to 3");
         return;
     }
     const std::size_t index = static_cast<std::size_t>(OrderType - 1);
     lt::Object* slot = index < tray->OrderPoints.size() ? tray->OrderPoints[index].get() : nullptr;
     if (!slot) {
-        warn_missing(*this, "Tray.OrderPoints[" + std::to_string(index) + "]");
+        note_missing(*this, "Tray.OrderPoints[" + std::to_string(index) + "]");
         return;
     }
     OrderCheck* check = slot->get_component<OrderCheck>();
     if (!check) {
-        warn_missing(*this, "OrderCheck (on " + slot->name() + ")");
+        note_missing(*this, "OrderCheck (on " + slot->name() + ")");
         return;
     }
     if (!check->isFull) {
         OrderPoint* point = world().find_first<OrderPoint>();
         if (!point) {
-            warn_missing(*this, "OrderPoint");
+            note_missing(*this, "OrderPoint");
             return;
         }
         bool* wanted[] = {&point->order1, &point->order2, &point->order3};
@@ -106,7 +106,7 @@ void OrderControl::refuse(int kind) {
     if (SoundManager* sound = SoundManager::instance.get())
         sound->playSoundFX(sound->audio8, 1.0f);
     else
-        warn_missing(*this, "SoundManager.instance");
+        note_missing(*this, "SoundManager.instance");
     g = 1;
     start_sequence(waitSound(kind), "waitSound");
 }
@@ -131,6 +131,21 @@ void OrderControl::on_trigger_enter(lt::Collider& other) {
 
 void OrderControl::on_destroy() {
     if (lt::Tweens* tweens = lt::find_tweens(world())) tweens->kill(object(), true);
+}
+
+void OrderControl::bind(lt::Registry& registry) {
+    registry.add<OrderControl>("OrderControl")
+        .field("OrderPosCount", &OrderControl::OrderPosCount)
+        .field("OrderType", &OrderControl::OrderType)
+        .field("whatIsTray", &OrderControl::whatIsTray)
+        .field("TrayCheck", &OrderControl::TrayCheck)
+        .field("TrayCheckRadius", &OrderControl::TrayCheckRadius)
+        .field("startPos", &OrderControl::startPos)
+        .field("isDrag", &OrderControl::isDrag)
+        .field("isTarget", &OrderControl::isTarget)
+        .field("Sound1", &OrderControl::Sound1)
+        .field("Sound2", &OrderControl::Sound2)
+        .field("Sound3", &OrderControl::Sound3);
 }
 
 }  // namespace game

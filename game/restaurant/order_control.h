@@ -34,6 +34,8 @@ public:
     void on_trigger_enter(lt::Collider& other) override;
     void on_destroy() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     void drop_on(lt::Object& tray);
     void send_home();

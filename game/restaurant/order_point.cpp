@@ -2,10 +2,10 @@
 #include "game/restaurant/order_point.h"
 
 #include "engine/physics/collider.h"
-#include "game/flow/money.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/capsule.h"
-#include "game/restaurant/restaurant.h"
 
 namespace game {
 
@@ -19,7 +19,7 @@ void OrderPoint::seat(lt::Object& seat) {
     if (!seat.compare_tag("Capsule") && !seat.compare_tag("Capsule2")) return;
     const Capsule* capsule = seat.get_component<Capsule>();
     if (!capsule) {
-        warn_missing(*this, "Capsule on seat " + seat.path());
+        note_missing(*this, "Capsule on seat " + seat.path());
         return;
     }
     // The seat's own count is refreshed each frame, so one pass seats at most one rider.
@@ -54,7 +54,7 @@ void OrderPoint::AddItem(lt::Transform& item) {
     if (hangerHoldingNo > collectorCapasity) return;
     lt::Object* stand = itemStandTransform.get();
     if (!stand) {
-        warn_missing(*this, "itemStandTransform");
+        note_missing(*this, "itemStandTransform");
         return;
     }
     hangerHoldingNo = add_clamped(hangerHoldingNo, 1);
@@ -68,6 +68,27 @@ void OrderPoint::AddItem(lt::Transform& item) {
     else if (k >= 7 && k <= 10)
         item.set_local_position({1.0f, 0.0f, -0.5f * static_cast<float>(k - 6)});
     // Beyond ten places the item is counted and stays where it stands.
+}
+
+void OrderPoint::bind(lt::Registry& registry) {
+    registry.add<OrderPoint>("OrderPoint")
+        .field("itemStandTransform", &OrderPoint::itemStandTransform)
+        .field("Order", &OrderPoint::Order)
+        .field("OrderImages", &OrderPoint::OrderImages)
+        .field("OrderImagesBacks", &OrderPoint::OrderImagesBacks)
+        .field("Tray", &OrderPoint::Tray)
+        .field("OrderPointNum", &OrderPoint::OrderPointNum)
+        .field("orderText", &OrderPoint::orderText)
+        .field("itemHoldingNo", &OrderPoint::itemHoldingNo)
+        .field("hangerHoldingNo", &OrderPoint::hangerHoldingNo)
+        .field("collectorCapasity", &OrderPoint::collectorCapasity)
+        .field("orderPointType", &OrderPoint::orderPointType)
+        .field("LunaType", &OrderPoint::LunaType)
+        .field("isFull", &OrderPoint::isFull)
+        .field("orderReady", &OrderPoint::orderReady)
+        .field("order1", &OrderPoint::order1)
+        .field("order2", &OrderPoint::order2)
+        .field("order3", &OrderPoint::order3);
 }
 
 }  // namespace game

@@ -35,6 +35,8 @@ public:
     // Lays an item out on the stand, in rows of three, while the count allows.
     void AddItem(lt::Transform& item);
 
+    static void bind(lt::Registry& registry);
+
 private:
     void seat(lt::Object& seat);
 };

@@ -8,6 +8,8 @@ namespace game {
 class OrderType : public lt::Component {
 public:
     int orderType = 0;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // The particle swallower.
 #include "game/restaurant/particle_collector.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -16,6 +16,10 @@ void ParticleCollector::on_particle_trigger(lt::ParticleSystem&) {
     }
     system->particles_entered(particles);
     for (std::uint32_t i : particles) system->set_remaining_lifetime(i, 0.0f);
+}
+
+void ParticleCollector::bind(lt::Registry& registry) {
+    registry.add<ParticleCollector>("ParticleCollector").field("ps", &ParticleCollector::ps);
 }
 
 }  // namespace game

@@ -15,8 +15,9 @@ public:
     void on_start() override;
     void on_particle_trigger(lt::ParticleSystem& system) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_money_points(lt::Registry& registry);
     lt::Ref<lt::ParticleSystem> ps;
     std::vector<std::uint32_t> particles;  // indices of this step's entered particles
 };

@@ -8,6 +8,8 @@ namespace game {
 class ProfitPoint : public lt::Component {
 public:
     int itemHoldingNo = 0;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // The particle burst.
 #include "game/restaurant/ps_control.h"
 
-#include "game/flow/missing_reference.h"
+#include "game/base/missing_reference.h"
 
 namespace game {
 
@@ -33,6 +33,13 @@ void PSControl::partWork(float duration) {
 lt::Sequence PSControl::waitMoney2() {
     co_await lt::wait(kBurstSeconds);
     if (lt::ParticleSystem* system = partSys.get()) system->stop();
+}
+
+void PSControl::bind(lt::Registry& registry) {
+    registry.add<PSControl>("PSControl")
+        .field("partSys", &PSControl::partSys)
+        .field("durationDW", &PSControl::durationDW)
+        .field("particleDuration", &PSControl::particleDuration);
 }
 
 }  // namespace game

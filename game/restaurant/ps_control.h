@@ -17,8 +17,9 @@ public:
     // Restarts the system with a new main duration and stops it again kBurstSeconds later.
     void partWork(float duration);
 
+    static void bind(lt::Registry& registry);
+
 private:
-    friend void register_money_points(lt::Registry& registry);
     lt::Sequence waitMoney2();
 
     lt::Ref<lt::ParticleSystem> partSys;

@@ -2,15 +2,15 @@
 #include "game/restaurant/tray.h"
 
 #include "engine/physics/physics.h"
-#include "game/flow/money.h"
-#include "game/restaurant/restaurant.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
 
 namespace game {
 
 void Tray::on_update() {
     const lt::Object* probe = TrayCheck.get();
     if (!probe) {
-        warn_missing(*this, "TrayCheck");
+        note_missing(*this, "TrayCheck");
         return;
     }
     lt::Physics* physics = lt::physics(world());
@@ -46,6 +46,20 @@ lt::Sequence Tray::waitNumberBack() {
 lt::Sequence Tray::waitDragEnd() {
     co_await lt::wait(2.0f);
     isDrag = false;
+}
+
+void Tray::bind(lt::Registry& registry) {
+    registry.add<Tray>("Tray")
+        .field("NumberBackCount", &Tray::NumberBackCount)
+        .field("isNumber", &Tray::isNumber)
+        .field("OrderPoints", &Tray::OrderPoints, {.size = 3})
+        .field("orderPoint", &Tray::orderPoint)
+        .field("NumberValue", &Tray::NumberValue)
+        .field("whatIsTray", &Tray::whatIsTray)
+        .field("TrayCheck", &Tray::TrayCheck)
+        .field("TrayCheckRadius", &Tray::TrayCheckRadius)
+        .field("startPos", &Tray::startPos)
+        .field("isDrag", &Tray::isDrag);
 }
 
 }  // namespace game

@@ -29,6 +29,8 @@ public:
     void on_trigger_enter(lt::Collider& other) override;
     void on_trigger_leave(lt::Collider& other) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence waitNumberBack();
     lt::Sequence waitDragEnd();

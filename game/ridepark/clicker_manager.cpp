@@ -1,40 +1,82 @@
-// The ride park's manager: scene start, the frame, the park half and the menu half.
+// The ride park's manager: its configuration of the skeleton, and the park's own steps (capsules,
+// ride upgrades, hints and ride speeds, the park's bar).
 #include "game/ridepark/clicker_manager.h"
 
-#include <cstdint>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/anim/animator.h"
-#include "engine/tween/tweens.h"
-#include "game/flow/game_manager.h"
-#include "game/flow/level_spawner.h"
-#include "game/flow/money.h"
-#include "game/flow/new_map.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/number_text.h"
+#include "game/flow/purchase.h"
 #include "game/flow/score_manager.h"
-#include "game/flow/touch_gate.h"
-#include "game/paths/path_follower.h"
-#include "game/ridepark/park_support.h"
 #include "game/ridepark/ride_table.h"
-#include "game/vehicles/car_type.h"
+#include "game/vehicles/vehicle_tiers.h"
 
 namespace game {
 
-using park::add_to_key;
-using park::charge;
-using park::element;
-using park::gate;
-using park::live_with_tag;
-using park::note_missing;
-using park::play_purchase_sound;
-using park::show;
-using park::take_three;
-
 namespace {
 
-constexpr const char* kClickerTags[5] = {"Clicker01", "Clicker02", "Clicker03", "Clicker04", "Clicker05"};
+constexpr std::array<std::string_view, kTierCount> kClickerTags = {"Clicker01", "Clicker02", "Clicker03",
+                                                                    "Clicker04", "Clicker05"};
+
+// A new game starts with 500 money, a capsule price of 5, ticket prices of 1, turning speeds of 0.5
+// and the opening costs of the three rides' money points.
+constexpr Seed kNewGame[] = {
+    seed_set(keys::Money, 500),         seed_add(keys::addC, 5),
+    seed_set(keys::priceC[0], 1),       seed_set(keys::priceC[1], 1),
+    seed_set(keys::priceC[2], 1),       seed_set(keys::speedC[0], 0.5f),
+    seed_set(keys::speedC[1], 0.5f),    seed_set(keys::speedC[2], 0.5f),
+    seed_set(keys::Price[0], 250),      seed_set(keys::Price[1], 10),
+    seed_set(keys::Price[2], 500),      seed_set(keys::Speed[0], 300),
+    seed_set(keys::Speed[1], 50),       seed_set(keys::Speed[2], 1000),
+    seed_set(keys::Luna[0], 1500),      seed_set(keys::Luna[1], 500),
+    seed_set(keys::Luna[2], 3000),      seed_add(keys::mergeCar, 30),
+    seed_add(keys::income, 25),         seed_set(keys::Checkout[0], 5.0f),
+    seed_set(keys::CurrentLevel[0], 1), seed_set(keys::Checkout[1], 5.0f),
+    seed_set(keys::CurrentLevel[1], 1), seed_set(keys::Checkout[2], 5.0f),
+    seed_set(keys::CurrentLevel[2], 1), seed_set(keys::CustomerCapacity[0], 7),
+    seed_set(keys::CustomerCapacity[1], 7), seed_set(keys::CustomerCapacity[2], 7),
+};
+
+// The park's bar has rules of its own; the stages only price its income purchases.
+constexpr StageRow kStages[] = {
+    {StageLevel::Level01, 0, 0, 50, StageEnd::close_income, 0, {}, false},
+    {StageLevel::Level02, 0, 0, 100, StageEnd::close_income, 0, {}, false},
+    {StageLevel::Level03, 0, 0, 200, StageEnd::close_income, 0, {}, false},
+};
+
+// The map after the park is a vehicle town, which starts from its own keys: without them it would
+// open with an empty road and vehicles at $0 (the park's new game already wrote "FirstTime", so the
+// town does not seed them). So the town's first vehicle and its price are written too, as the
+// town's own move to a new map writes them.
+constexpr NewMapSeeds kNewMap[] = {{&keys::Clicker, &keys::addC, 7}, {&keys::Car, &keys::addCar, 7}};
+
+constexpr TierConfig kConfig{
+    .tags = &kClickerTags,
+    .counts = &keys::Clicker,
+    .parent_field = "CParent",
+    .templates_field = "CPrefab",
+    .bodies_field = "CObjs",
+    .new_game = kNewGame,
+    .stage_from_road = StageFromRoad::first_road,
+    .merge_price_step = 60,
+    .merge_opens_queues = true,
+    .set_agent_tier = set_agent_tier,
+    // The park's merge control is gated by a GateByMerge of the scene.
+    .gates_merge_button = false,
+    .counts_fleet = false,
+    .stages = kStages,
+    .new_map = kNewMap,
+};
 
 }  // namespace
+
+ClickerManager::ClickerManager() : TierManager(*this, kConfig, {&CParent, &CPrefab, &CObjs}) {}
 
 lt::Object* ClickerManager::hub(int ride) const {
     switch (ride) {
@@ -53,92 +95,29 @@ int& ClickerManager::next_capsule(int ride) {
     return ride == 1 ? currentLunaNum11 : ride == 2 ? currentLunaNum22 : currentLunaNum33;
 }
 
-bool ClickerManager::ignoreUI() { return pointer_over_ui(world()); }
-
-// The road of a path index. The ride park never gates the road purchase, so a fourth press would
-// name a road that is not there: the clickers then stay on the last road instead of reading past
-// the list.
-lt::PathCreator* ClickerManager::road(int path) {
-    if (Paths.empty()) {
-        note_missing(*this, "Paths");
-        return nullptr;
-    }
-    const int last = static_cast<int>(Paths.size()) - 1;
-    if (path < 0 || path > last) {
-        log().warn_once(object().path() + ": ClickerManager.currentPath",
-                        object().path() + ": stored \"CurrentPath\" " + std::to_string(path) +
-                            " names no road; the nearest road is used");
-        path = path < 0 ? 0 : last;
-    }
-    lt::PathCreator* p = Paths[static_cast<std::size_t>(path)].get();
-    if (!p) note_missing(*this, "Paths");
-    return p;
+bool ClickerManager::queue_open(std::size_t i) const {
+    const lt::Object* queue = element(Queues, i);
+    return queue && queue->active_in_hierarchy();
 }
 
-// --- Scene start ------------------------------------------------------------------------------
+bool ClickerManager::at_control_point() const {
+    const PlayerRecord* p = player_record();
+    return p && p->playerstatus == PlayerStatus::InOrder;
+}
 
-void ClickerManager::on_start() {
-    lt::Store& s = store();
-    currentPath = s.get_int("CurrentPath");
-    player = world().find_first<PlayerController>();
-    if (!player.get()) note_missing(*this, "player");
+// --- Scene start: the capsule restore ----------------------------------------------------------
 
-    currentLunaNum1 = s.get_int("currentLunaNum11");
-    currentLunaNum2 = s.get_int("currentLunaNum22");
-    currentLunaNum3 = s.get_int("currentLunaNum33");
+// Each ride's countdown starts at its built count and its next capsule number follows it; the
+// restore begins 0.2 s after the start.
+void ClickerManager::start_rebuild() {
+    const lt::Store& s = store();
+    currentLunaNum1 = kRides[0].built_key.get(s);
+    currentLunaNum2 = kRides[1].built_key.get(s);
+    currentLunaNum3 = kRides[2].built_key.get(s);
     currentLunaNum11 = currentLunaNum1 > 0 ? add_clamped(currentLunaNum1, 1) : 1;
     currentLunaNum22 = currentLunaNum2 > 0 ? add_clamped(currentLunaNum2, 1) : 1;
     currentLunaNum33 = currentLunaNum3 > 0 ? add_clamped(currentLunaNum3, 1) : 1;
-
-    if (s.get_int("CurrentPath") == 0) {
-        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
-        show(element(Menus, 3), false);
-        show(element(Menus, 4), false);
-        CurrentIncomeValue = 0;
-    }
     start_sequence(Clicker01Check(), "Clicker01Check");
-    if (s.get_int("FirstTime") == 0) seed_new_game();
-}
-
-void ClickerManager::seed_new_game() {
-    if (!CPrefab.empty() && CPrefab[0]) {
-        if (lt::Object* clicker = world().spawn(CPrefab[0].get())) {
-            if (lt::Object* parent = CParent.get())
-                clicker->transform().set_parent(parent, true);
-            else
-                note_missing(*this, "CParent");
-            if (auto* follower = clicker->get_component<PathFollowerBase>()) follower->followedPath = road(currentPath);
-        }
-    } else {
-        note_missing(*this, "CPrefab");
-    }
-
-    lt::Store& s = store();
-    s.set_int("Money", 500);
-    add_to_key(s, "addC", 5);
-    for (const Ride& r : kRides) s.set_int(r.ticket_key, 1);
-    for (const Ride& r : kRides) s.set_float(r.speed_key, 0.5f);
-    s.set_int("Price01", 250);
-    s.set_int("Price02", 10);
-    s.set_int("Price03", 500);
-    s.set_int("Speed01", 300);
-    s.set_int("Speed02", 50);
-    s.set_int("Speed03", 1000);
-    s.set_int("Luna01", 1500);
-    s.set_int("Luna02", 500);
-    s.set_int("Luna03", 3000);
-    add_to_key(s, "mergeCar", 30);
-    add_to_key(s, "income", 25);
-    s.set_float("Checkout01", 5.0f);
-    s.set_int("CurrentLevelF", 1);
-    s.set_float("Checkout02", 5.0f);
-    s.set_int("CurrentLevelH", 1);
-    s.set_float("Checkout03", 5.0f);
-    s.set_int("CurrentLevelP", 1);
-    s.set_int("CustomerCapacity01", 7);
-    s.set_int("CustomerCapacity02", 7);
-    s.set_int("CustomerCapacity03", 7);
-    s.set_int("FirstTime", 1);
 }
 
 lt::Sequence ClickerManager::Clicker01Check() {
@@ -148,32 +127,29 @@ lt::Sequence ClickerManager::Clicker01Check() {
     isLuna03 = true;
 }
 
-// --- The frame --------------------------------------------------------------------------------
-
-void ClickerManager::on_update() {
-    const float dt = world().time().delta;
-    show_income_rate();
-    currentPath = store().get_int("CurrentPath");
-    show_prices();
-    show_ride_costs();
-    open_money_points();
-    measure_income(dt);
-    run_button_rules();
-    run_capsule_builder(dt);
-    run_capsule_restore(dt);
-    run_taps_hints_and_speeds(dt);
-}
-
-void ClickerManager::show_income_rate() {
-    ScoreManager* wallet = ScoreManager::intance.get();
-    lt::Text* label = wallet ? wallet->moneyinSecText.get() : nullptr;
-    if (label) label->text = "$ " + float_text(LapProfit) + " / sec";
-}
-
-void ClickerManager::measure_income(float dt) {
-    if (!park::interval_elapsed(elapsed3, 9.99f, dt)) return;
-    const std::int64_t earned = static_cast<std::int64_t>(store().get_int("moneyM1")) - store().get_int("moneyM2");
-    LapProfit = static_cast<float>(earned);
+// Rebuilds each ride's bought capsules from the highest number down, one per restore interval,
+// at the places the purchases gave them.
+void ClickerManager::run_rebuild(float dt) {
+    struct Restore {
+        bool& running;
+        float& timer;
+        int& countdown;
+    };
+    Restore restores[3] = {{isLuna01, Clicker01Elapsed, currentLunaNum1},
+                           {isLuna02, Clicker02Elapsed, currentLunaNum2},
+                           {isLuna03, Clicker03Elapsed, currentLunaNum3}};
+    for (const Ride& r : kRides) {
+        Restore& x = restores[r.number - 1];
+        if (!x.running) continue;
+        if (!interval_elapsed(x.timer, r.restore_interval, dt)) continue;
+        // A countdown already at 0 names no capsule (a purchase may have raised the stored count
+        // of a ride that had none at the scene start).
+        if (r.built_key.get(store()) >= 1 && x.countdown >= 1) {
+            spawn_capsule(r.number, x.countdown);
+            x.countdown -= 1;
+        }
+        if (x.countdown < 1) x.running = false;
+    }
 }
 
 // --- Capsules ---------------------------------------------------------------------------------
@@ -199,8 +175,8 @@ void ClickerManager::spawn_capsule(int ride, int k) {
 }
 
 void ClickerManager::addClicker() {
-    if (const Ride* r = ride_of(currentLuna)) add_to_key(store(), r->pending_key, 1);
-    add_to_key(store(), "addC", 50);
+    if (const Ride* r = ride_of(currentLuna)) r->pending_key.add(store(), 1);
+    keys::addC.add(store(), 50);
     charge(CurrentAddValue);
     play_purchase_sound();
 }
@@ -209,45 +185,20 @@ void ClickerManager::addClicker() {
 // longer current is used up without a capsule. While no ride is current (a relaunch with seats
 // bought in the last half second before the game closed) each is built on its own ride: it was
 // paid for, and nobody has walked to another ride since.
-void ClickerManager::run_capsule_builder(float dt) {
+void ClickerManager::run_purchase_queue(float dt) {
     if (isAddC) return;
-    if (!park::interval_elapsed(elapsed2, 0.5f, dt)) return;
+    if (!interval_elapsed(elapsed2, 0.5f, dt)) return;
     lt::Store& s = store();
     for (const Ride& r : kRides) {
-        const int pending = s.get_int(r.pending_key);
+        const int pending = r.pending_key.get(s);
         if (pending < 1) continue;
         if (currentLuna == r.number || currentLuna == 0) {
             int& next = next_capsule(r.number);
             spawn_capsule(r.number, next);
-            s.set_int(r.built_key, next);
+            r.built_key.set(s, next);
             next = add_clamped(next, 1);
         }
-        s.set_int(r.pending_key, pending - 1);
-    }
-}
-
-// Rebuilds each ride's bought capsules from the highest number down, one per restore interval,
-// at the places the purchases gave them.
-void ClickerManager::run_capsule_restore(float dt) {
-    struct Restore {
-        bool& running;
-        float& timer;
-        int& countdown;
-    };
-    Restore restores[3] = {{isLuna01, Clicker01Elapsed, currentLunaNum1},
-                           {isLuna02, Clicker02Elapsed, currentLunaNum2},
-                           {isLuna03, Clicker03Elapsed, currentLunaNum3}};
-    for (const Ride& r : kRides) {
-        Restore& x = restores[r.number - 1];
-        if (!x.running) continue;
-        if (!park::interval_elapsed(x.timer, r.restore_interval, dt)) continue;
-        // A countdown already at 0 names no capsule (a purchase may have raised the stored count
-        // of a ride that had none at the scene start).
-        if (store().get_int(r.built_key) >= 1 && x.countdown >= 1) {
-            spawn_capsule(r.number, x.countdown);
-            x.countdown -= 1;
-        }
-        if (x.countdown < 1) x.running = false;
+        r.pending_key.set(s, pending - 1);
     }
 }
 
@@ -255,8 +206,8 @@ void ClickerManager::run_capsule_restore(float dt) {
 
 void ClickerManager::increasePrice() {
     if (const Ride* r = ride_of(currentLuna)) {
-        add_to_key(store(), r->ticket_cost_key, 100);
-        add_to_key(store(), r->ticket_key, 1);
+        r->ticket_cost_key.add(store(), 100);
+        r->ticket_key.add(store(), 1);
     }
     charge(CurrentPriceValue);
     play_purchase_sound();
@@ -264,106 +215,91 @@ void ClickerManager::increasePrice() {
 
 void ClickerManager::increaseSpeed() {
     if (const Ride* r = ride_of(currentLuna)) {
-        add_to_key(store(), r->speed_cost_key, 100);
-        store().set_float(r->speed_key, store().get_float(r->speed_key) + 0.1f);
+        r->speed_cost_key.add(store(), 100);
+        r->speed_key.set(store(), r->speed_key.get(store()) + 0.1f);
     }
     charge(CurrentSpeedValue);
     play_purchase_sound();
 }
 
-// --- Merging clickers ---------------------------------------------------------------------------
+// --- The park's bar ----------------------------------------------------------------------------
 
-void ClickerManager::mergeClicker() {
-    play_purchase_sound();
-    lt::Object* parent = CParent.get();
-    if (!parent) note_missing(*this, "CParent");
-    if (!parent || parent->transform().child_count() == 0) return;
-
-    std::vector<lt::Object*> tier1 = live_with_tag(world(), "Clicker01");
-    std::vector<lt::Object*> tier2 = live_with_tag(world(), "Clicker02");
-    // Raised for every press that gets this far, merge or not.
-    add_to_key(store(), "mergeCar", 60);
-
-    struct Row {
-        int lower;
-        std::vector<lt::Object*>* list;
-        std::size_t body;   // into CObjs
-        std::size_t queue;  // into Queues
-        int income_from, income_to;
-    };
-    if (tier1.size() < 3 && tier2.size() < 3) return;
-    const Row row = tier1.size() >= 3 ? Row{1, &tier1, 0, 1, 0, 1} : Row{2, &tier2, 1, 2, 1, 2};
-    const int upper = row.lower + 1;
-    std::vector<lt::Object*>& list = *row.list;
-
-    lt::Store& s = store();
-    // The scene's own carts were never counted in the store.
-    take_three(s, kClickerTags[row.lower - 1]);
-    add_to_key(s, kClickerTags[upper - 1], 1);
-
-    lt::Object* survivor = list[0];
-    lt::Transform& st = survivor->transform();
-    if (st.child_count() > 0) world().destroy(st.child(st.child_count() - 1));  // its body
-    world().destroy(list[2]);
-    world().destroy(list[1]);
-    show(element(Queues, row.queue), true);
-    if (s.get_int("CurrentIncome") == row.income_from) s.set_int("CurrentIncome", row.income_to);
-
-    survivor->set_tag(kClickerTags[upper - 1]);
-    if (auto* agent = survivor->get_component<CarType>()) agent->carType = upper;
-    lt::Object* body = row.body < CObjs.size() && CObjs[row.body]
-                           ? world().spawn(CObjs[row.body].get(), st.position(), lt::identity_rotation(), survivor)
-                           : nullptr;
-    if (body) {
-        body->transform().set_local_rotation(lt::identity_rotation());
-        // The body rides along with the clicker; its own follower must not drive it.
-        if (auto* follower = body->get_component<PathFollowerBase>()) {
-            follower->set_enabled(false);
-            world().destroy(follower);
-        }
-        body->set_tag("Untagged");
-    } else {
-        note_missing(*this, "CObjs");
-    }
-
-    GameManager* director = GameManager::intance.get();
-    if (director && director->hitSmoke)
-        world().spawn(director->hitSmoke.get(), st.position(), lt::identity_rotation());
-    lt::ObjectRef merged(survivor);
-    lt::tween_scale(*survivor, lt::vec3(1.5f), 0.2f)
-        .ease(lt::Ease::out_bounce)
-        .owned_by(*this)
-        .on_complete([merged] {
-            if (lt::Object* o = merged.get()) o->transform().set_local_scale(lt::vec3(1.0f));
-        });
-    charge(CurrentMergeValue);
+// The capsule price and the next-map price; the current ride's ticket and speed costs.
+void ClickerManager::show_prices() {
+    lt::Text* add = CurrentAddV.get();
+    if (add && add->object().active_in_hierarchy()) add->text = "$" + std::to_string(CurrentAddValue);
+    lt::Text* next_map = CurrentNextMapV.get();
+    if (next_map && next_map->object().active_in_hierarchy())
+        next_map->text = next_map_text(keys::nextMap.get(store()));
+    show_ride_costs();
 }
 
-// --- Tap credit, hints and ride speeds ----------------------------------------------------------
+void ClickerManager::show_ride_costs() {
+    const lt::Store& s = store();
+    CurrentIncomeValue = keys::CurrentIncome.get(s);
+    const Ride* r = ride_of(currentLuna);
+    if (!r) return;
+    CurrentPriceValue = r->ticket_cost_key.get(s);
+    if (lt::Text* label = CurrentPriceV.get()) label->text = "$" + std::to_string(CurrentPriceValue);
+    CurrentSpeedValue = r->speed_cost_key.get(s);
+    if (lt::Text* label = CurrentSpeedV.get()) label->text = "$" + std::to_string(CurrentSpeedValue);
+}
 
-void ClickerManager::run_taps_hints_and_speeds(float dt) {
-    if (park::interval_elapsed(elapsed, 0.25f, dt)) touchCounts -= 1;
-    if (touchCounts < 1) {
-        isTouch = false;
-        if (touchCounts < 0) touchCounts = 0;
-    } else {
-        isTouch = true;
-    }
-    if (first_touch_began(world())) touchCounts = add_clamped(touchCounts, 1);
-
-    lt::Store& s = store();
-    const PlayerController* p = player.get();
-    const bool at_control_point = p && p->playerstatus == PlayerStatus::InOrder;
+void ClickerManager::open_money_gates() {
+    const lt::Object* ride1 = element(Lunas, 0);
     const lt::Object* ride2 = element(Lunas, 1);
-    show(ComeHere.get(), s.get_int("ComeHere") == 0 && ride2 && ride2->active_in_hierarchy());
-    if (s.get_int("ClickHand") == 0 && at_control_point) {
+    if (ride2 && ride2->active_in_hierarchy()) show(element(MoneyP, 0), true);
+    if (ride1 && ride1->active_in_hierarchy()) show(element(MoneyP, 2), true);
+}
+
+// Stage Level01 with a ride selected only; otherwise the three buttons keep their last state.
+void ClickerManager::run_stage_menus() {
+    const PlayerRecord* p = player_record();
+    const Ride* r = ride_of(currentLuna);
+    if (!p || p->stageLevel != StageLevel::Level01 || !r) return;
+    const lt::Store& s = store();
+    const int money = keys::Money.get(s);
+
+    const int capsule_price = keys::addC.get(s);
+    CurrentAddValue = capsule_price;
+    if (next_capsule(r->number) < r->capsule_cap) {
+        show(AddMax.get(), false);
+        show(CurrentAddV.get(), true);
+        gate(element(Menus, 0), CurrentAddV.get(), money >= capsule_price);
+    } else {
+        show(AddMax.get(), true);
+        show(CurrentAddV.get(), false);
+        gate(element(Menus, 0), CurrentAddV.get(), false);
+    }
+
+    gate(element(Menus, 1), CurrentPriceV.get(), money >= r->ticket_cost_key.get(s));
+
+    lt::Button* speed = element(Menus, 2);
+    if (r->has_speed_button) {
+        show(speed, true);
+        gate(speed, CurrentSpeedV.get(),
+             money >= r->speed_cost_key.get(s) && r->speed_key.get(s) < kTopTurningSpeed);
+    } else {
+        show(speed, false);
+    }
+}
+
+// --- Hints and ride speeds ----------------------------------------------------------------------
+
+// The walk-here hint until the avatar first stands at a control point, the tap hint while it
+// stands there until the first tap, and the order hint for 10 s after the first delivered order.
+void ClickerManager::show_tap_hints() {
+    lt::Store& s = store();
+    const lt::Object* ride2 = element(Lunas, 1);
+    show(ComeHere.get(), keys::ComeHere.get(s) == 0 && ride2 && ride2->active_in_hierarchy());
+    if (keys::ClickHand.get(s) == 0 && at_control_point()) {
         show(ClickHand.get(), true);
-        s.set_int("ComeHere", 1);
+        keys::ComeHere.set(s, 1);
         show(ComeHere.get(), false);
     } else {
         show(ClickHand.get(), false);
     }
-    if (s.get_int("LookOrder") == 0 && s.get_int("order1") >= 1) {
+    if (keys::LookOrder.get(s) == 0 && keys::order[0].get(s) >= 1) {
         show(LookOrder.get(), true);
         // One pending end is enough: every one would end the hint the same way, 10 s after the
         // first frame that showed it.
@@ -371,9 +307,10 @@ void ClickerManager::run_taps_hints_and_speeds(float dt) {
         for (const std::string& name : world().scheduler().names_owned_by(*this)) pending |= name == "waitLookOrder";
         if (!pending) start_sequence(waitLookOrder(), "waitLookOrder");
     }
+}
 
-    const bool fast = isTouch && !ignoreUI();
-    if (fast && at_control_point) s.set_int("ClickHand", 1);
+void ClickerManager::use_tap(bool fast) {
+    if (fast && at_control_point()) keys::ClickHand.set(store(), 1);
     drive_ride_speeds(fast);
 }
 
@@ -402,193 +339,106 @@ void ClickerManager::drive_ride_speeds(bool fast) {
         return;
     }
     if (currentLuna == 0) {
-        for (const Ride& r : kRides) play(r.number, s.get_float(r.speed_key));
+        for (const Ride& r : kRides) play(r.number, r.speed_key.get(s));
     } else if (current) {
-        play(current->number, s.get_float(current->speed_key));
-        if (current->number == 3) play_seats(2.0f * s.get_float(current->speed_key));
+        play(current->number, current->speed_key.get(s));
+        if (current->number == 3) play_seats(2.0f * current->speed_key.get(s));
     }
 }
 
 lt::Sequence ClickerManager::waitLookOrder() {
     co_await lt::wait(10.0f);
     show(LookOrder.get(), false);
-    store().set_int("LookOrder", 1);
+    keys::LookOrder.set(store(), 1);
 }
 
-// --- Menu: prices, money points, button rules ---------------------------------------------------
-
-void ClickerManager::show_prices() {
-    lt::Text* add = CurrentAddV.get();
-    if (add && add->object().active_in_hierarchy()) add->text = "$" + std::to_string(CurrentAddValue);
-    lt::Text* next_map = CurrentNextMapV.get();
-    if (next_map && next_map->object().active_in_hierarchy())
-        next_map->text = next_map_text(store().get_int("nextMap"));
-}
-
-void ClickerManager::show_ride_costs() {
-    const lt::Store& s = store();
-    CurrentIncomeValue = s.get_int("CurrentIncome");
-    const Ride* r = ride_of(currentLuna);
-    if (!r) return;
-    CurrentPriceValue = s.get_int(r->ticket_cost_key);
-    if (lt::Text* label = CurrentPriceV.get()) label->text = "$" + std::to_string(CurrentPriceValue);
-    CurrentSpeedValue = s.get_int(r->speed_cost_key);
-    if (lt::Text* label = CurrentSpeedV.get()) label->text = "$" + std::to_string(CurrentSpeedValue);
-}
-
-void ClickerManager::open_money_points() {
-    const lt::Object* ride1 = element(Lunas, 0);
-    const lt::Object* ride2 = element(Lunas, 1);
-    if (ride2 && ride2->active_in_hierarchy()) show(element(MoneyP, 0), true);
-    if (ride1 && ride1->active_in_hierarchy()) show(element(MoneyP, 2), true);
-}
-
-// Stage Level01 with a ride selected only; otherwise the three buttons keep their last state.
-void ClickerManager::run_button_rules() {
-    const PlayerController* p = player.get();
-    const Ride* r = ride_of(currentLuna);
-    if (!p || p->stageLevel != StageLevel::Level01 || !r) return;
-    const lt::Store& s = store();
-    const int money = s.get_int("Money");
-
-    const int capsule_price = s.get_int("addC");
-    CurrentAddValue = capsule_price;
-    if (next_capsule(r->number) < r->capsule_cap) {
-        show(AddMax.get(), false);
-        show(CurrentAddV.get(), true);
-        gate(element(Menus, 0), CurrentAddV.get(), money >= capsule_price);
-    } else {
-        show(AddMax.get(), true);
-        show(CurrentAddV.get(), false);
-        gate(element(Menus, 0), CurrentAddV.get(), false);
-    }
-
-    gate(element(Menus, 1), CurrentPriceV.get(), money >= s.get_int(r->ticket_cost_key));
-
-    lt::Button* speed = element(Menus, 2);
-    if (r->has_speed_button) {
-        show(speed, true);
-        gate(speed, CurrentSpeedV.get(),
-             money >= s.get_int(r->speed_cost_key) && s.get_float(r->speed_key) < kTopTurningSpeed);
-    } else {
-        show(speed, false);
-    }
-}
-
-// --- Menu: income, roads, next map, counter speed-ups -------------------------------------------
-
-// The charge is the raised price.
-void ClickerManager::addIncome() {
-    play_purchase_sound();
-    const PlayerController* p = player.get();
-    if (!p) {
-        note_missing(*this, "player");
-        return;
-    }
-    int step = 0;
-    switch (p->stageLevel) {
-        case StageLevel::Level01: step = 50; break;
-        case StageLevel::Level02: step = 100; break;
-        case StageLevel::Level03: step = 200; break;
-        default: return;
-    }
-    lt::Store& s = store();
-    add_to_key(s, "CurrentIncome", 1);
-    add_to_key(s, "income", step);
-    charge(s.get_int("income"));
-}
-
-void ClickerManager::addRoad() {
-    lt::Store& s = store();
-    add_to_key(s, "CurrentPath", 1);
-    charge(s.get_int("addRoad"));
-    std::vector<lt::Object*> clickers;
-    for (const char* tag : kClickerTags)
-        for (lt::Object* c : live_with_tag(world(), tag)) clickers.push_back(c);
-    play_purchase_sound();
-
-    const int path = s.get_int("CurrentPath");
-    PlayerController* p = player.get();
-    switch (path) {
-        case 0:
-            if (p) p->stageLevel = StageLevel::Level01;
-            break;
-        case 1:
-            show(element(Levels, 0), true);
-            show(element(Levels, 1), true);
-            show(element(Levels, 2), false);
-            if (p) p->stageLevel = StageLevel::Level02;
-            show(element(Menus, 2), true);
-            show(element(Menus, 3), false);
-            s.set_int("income", 500);
-            break;
-        case 2:
-            show(element(Levels, 0), true);
-            show(element(Levels, 1), true);
-            show(element(Levels, 2), true);
-            if (p) p->stageLevel = StageLevel::Level03;
-            show(element(Menus, 2), true);
-            show(element(Menus, 3), false);
-            s.set_int("income", 3000);
-            break;
-        default: break;
-    }
-    // Clickers keep their travelled distance and reappear at it on the new road.
-    lt::PathCreator* next = road(path);
-    for (lt::Object* c : clickers)
-        if (auto* follower = c->get_component<PathFollowerBase>()) follower->followedPath = next;
-}
-
-// The ride keys (capsules, pending purchases, tickets, speeds, their costs, hints) carry over.
-void ClickerManager::nextMap() {
-    lt::Store& s = store();
-    const int level = s.get_int("Level");
-    if (level == 1 || level == 2) {
-        charge(s.get_int("nextMap"));
-        if (PlayerController* p = player.get()) p->stageLevel = StageLevel::Level01;
-        seed_new_map(s, {"Clicker", "addC", 7});
-        // The map it opens is a vehicle town, which starts from its own keys: without them it would
-        // open with an empty road and vehicles at $0 (the park's new game already wrote
-        // "FirstTime", so the town does not seed them). So the town's first vehicle and its price
-        // are written too, as the town's own move to a new map writes them.
-        seed_new_map(s, {"Car", "addCar", 7});
-        if (LevelSpawner* spawner = world().find_first<LevelSpawner>())
-            spawner->NextLevel();
-        else
-            note_missing(*this, "LevelSpawner");
-    }
-    if (s.get_int("Level") > 2) {
-        show(UpdateUI.get(), true);
-        start_sequence(uiCancel(), "uiCancel");
-    }
-}
-
-lt::Sequence ClickerManager::uiCancel() {
-    co_await lt::wait(3.0f);
-    show(UpdateUI.get(), false);
-}
-
-// The ride park does not close these buttons, so the press itself stops at the vehicle menu's
-// floor: below it the collectors would come to produce every frame, and at 0 not at all. A press
-// at the floor changes and charges nothing.
-void ClickerManager::speed_up_counter(const char* interval_key, const char* level_key) {
-    lt::Store& s = store();
-    const float shorter = s.get_float(interval_key) - 0.5f;
-    if (!(shorter >= kShortestCounterInterval)) return;
-    s.set_float(interval_key, shorter);
-    add_to_key(s, level_key, 1);
-    charge(100);
-}
-
-void ClickerManager::SpeedUpFries() { speed_up_counter("Checkout01", "CurrentLevelF"); }
-void ClickerManager::SpeedUpHamburger() { speed_up_counter("Checkout02", "CurrentLevelH"); }
-void ClickerManager::SpeedUpPizza() { speed_up_counter("Checkout03", "CurrentLevelP"); }
-
-void ClickerManager::openMainMenu2() { show(MainMenu2.get(), true); }
-
-void ClickerManager::closeMainMenu2() {
-    show(MainMenu2.get(), false);
-    show(UpdateUI.get(), false);
+void ClickerManager::bind(lt::Registry& registry) {
+    registry.add<ClickerManager>("ClickerManager")
+        .base<RidePark>()
+        .field("Menus", &ClickerManager::Menus, {.size = 5})
+        .field("MainMenu2", &ClickerManager::MainMenu2)
+        .field("UpdateUI", &ClickerManager::UpdateUI)
+        .field("CurrentAddV", &ClickerManager::CurrentAddV)
+        .field("CurrentNextMapV", &ClickerManager::CurrentNextMapV)
+        .field("CurrentPriceV", &ClickerManager::CurrentPriceV)
+        .field("CurrentSpeedV", &ClickerManager::CurrentSpeedV)
+        .field("AddMax", &ClickerManager::AddMax)
+        .field("ClickHand", &ClickerManager::ClickHand)
+        .field("ComeHere", &ClickerManager::ComeHere)
+        .field("LookOrder", &ClickerManager::LookOrder)
+        .field("isAddC", &ClickerManager::isAddC)
+        .field("CParent", &ClickerManager::CParent)
+        .field("Luna01Parent", &ClickerManager::Luna01Parent)
+        .field("Luna02Parent", &ClickerManager::Luna02Parent)
+        .field("Luna03Parent", &ClickerManager::Luna03Parent)
+        .field("Luna01Prefab", &ClickerManager::Luna01Prefab)
+        .field("Luna02Prefab", &ClickerManager::Luna02Prefab)
+        .field("Luna03Prefab", &ClickerManager::Luna03Prefab)
+        .field("CPrefab", &ClickerManager::CPrefab)
+        .field("CObjs", &ClickerManager::CObjs, {.size = 2})
+        .field("Paths", &ClickerManager::Paths, {.size = 3})
+        .field("Levels", &ClickerManager::Levels, {.size = 3})
+        .field("Queues", &ClickerManager::Queues, {.size = 3})
+        .field("Lunas", &ClickerManager::Lunas)
+        .field("MoneyP", &ClickerManager::MoneyP, {.size = 3})
+        .field("currentPath", &ClickerManager::currentPath)
+        .field("currentLuna", &ClickerManager::currentLuna)
+        .field("currentLunaNum1", &ClickerManager::currentLunaNum1)
+        .field("currentLunaNum2", &ClickerManager::currentLunaNum2)
+        .field("currentLunaNum3", &ClickerManager::currentLunaNum3)
+        .field("currentLunaNum11", &ClickerManager::currentLunaNum11)
+        .field("currentLunaNum22", &ClickerManager::currentLunaNum22)
+        .field("currentLunaNum33", &ClickerManager::currentLunaNum33)
+        .field("touchCounts", &ClickerManager::touchCounts)
+        .field("isTouch", &ClickerManager::isTouch)
+        .field("CurrentMergeValue", &ClickerManager::CurrentMergeValue)
+        .field("CurrentAddValue", &ClickerManager::CurrentAddValue)
+        .field("CurrentIncomeValue", &ClickerManager::CurrentIncomeValue)
+        .field("CurrentPriceValue", &ClickerManager::CurrentPriceValue)
+        .field("CurrentSpeedValue", &ClickerManager::CurrentSpeedValue)
+        .field("LapProfit", &ClickerManager::LapProfit)
+        .field("Clicker01Elapsed", &ClickerManager::Clicker01Elapsed)
+        .field("Clicker02Elapsed", &ClickerManager::Clicker02Elapsed)
+        .field("Clicker03Elapsed", &ClickerManager::Clicker03Elapsed)
+        .field("isLuna01", &ClickerManager::isLuna01)
+        .field("isLuna02", &ClickerManager::isLuna02)
+        .field("isLuna03", &ClickerManager::isLuna03)
+        .field("elapsed", &ClickerManager::elapsed)
+        .field("elapsed2", &ClickerManager::elapsed2)
+        .field("elapsed3", &ClickerManager::elapsed3)
+        .field("player", &ClickerManager::player)
+        // Declared by the menu's shape; nothing reads or writes them.
+        .field("MainMenu2Elements", &ClickerManager::MainMenu2Elements)
+        .field("Menus2", &ClickerManager::Menus2)
+        .field("CurrentMergeV", &ClickerManager::CurrentMergeV)
+        .field("CurrentIncomeV", &ClickerManager::CurrentIncomeV)
+        .field("CurrentAddRoadV", &ClickerManager::CurrentAddRoadV)
+        .field("addRoadTxt", &ClickerManager::addRoadTxt)
+        .field("AddCCount", &ClickerManager::AddCCount)
+        .field("currentLunaNum", &ClickerManager::currentLunaNum)
+        .field("CurrentAddRoadValue", &ClickerManager::CurrentAddRoadValue)
+        .field("CurrentNextMapValue", &ClickerManager::CurrentNextMapValue)
+        .field("MoneyPoints", &ClickerManager::MoneyPoints)
+        .field("c01Count", &ClickerManager::c01Count)
+        .field("c02Count", &ClickerManager::c02Count)
+        .field("c03Count", &ClickerManager::c03Count)
+        .field("c04Count", &ClickerManager::c04Count)
+        .field("c05Count", &ClickerManager::c05Count)
+        .field("Clicker04Elapsed", &ClickerManager::Clicker04Elapsed)
+        .field("Clicker05Elapsed", &ClickerManager::Clicker05Elapsed)
+        .field("CarCount", &ClickerManager::CarCount)
+        .method("addClicker", &ClickerManager::addClicker)
+        .method("increasePrice", &ClickerManager::increasePrice)
+        .method("increaseSpeed", &ClickerManager::increaseSpeed)
+        .method("mergeClicker", &ClickerManager::mergeClicker)
+        .method("addIncome", &ClickerManager::addIncome)
+        .method("addRoad", &ClickerManager::addRoad)
+        .method("nextMap", &ClickerManager::nextMap)
+        .method("SpeedUpFries", &ClickerManager::SpeedUpFries)
+        .method("SpeedUpHamburger", &ClickerManager::SpeedUpHamburger)
+        .method("SpeedUpPizza", &ClickerManager::SpeedUpPizza)
+        .method("openMainMenu2", &ClickerManager::openMainMenu2)
+        .method("closeMainMenu2", &ClickerManager::closeMainMenu2);
 }
 
 }  // namespace game

@@ -1,121 +1,82 @@
-// The ride park's manager, park half and menu half in one component.
+// The ride park's manager, park half and menu half in one component, on the TierManager skeleton.
 #pragma once
 
 #include <vector>
 
 #include "engine/lt.h"
-#include "engine/path/path_creator.h"
-#include "engine/ui/controls.h"
-#include "engine/ui/graphics.h"
-#include "game/avatar/player_controller.h"
+#include "game/base/ride_park.h"
+#include "game/tiers/tier_manager.h"
 
 namespace game {
 
 // Seeds a new game, rebuilds the bought capsules of the three rides, buys capsules and builds them
 // on the ride current at build time, raises ticket prices and turning speeds, merges clickers, runs
 // the tap speed-up of the rides and the three hints, measures the recent income, and every frame
-// decides how the bottom bar reads.
-class ClickerManager : public lt::Component {
+// decides how the bottom bar reads. Menus: [0] add capsule, [1] ticket price, [2] turning speed;
+// [3] and [4] are only hidden here. Queues[1] opens with the first tier-2 clicker, [2] with tier 3.
+class ClickerManager : public RidePark, public TierManager {
 public:
-    // [0] add capsule, [1] ticket price, [2] turning speed; [3] and [4] are only hidden here.
-    std::vector<lt::Ref<lt::Button>> Menus;
-    lt::ObjectRef MainMenu2;  // the counter speed-up panel
-    lt::ObjectRef UpdateUI;   // "no further map", shown for 3 s
-    lt::Ref<lt::Text> CurrentAddV, CurrentNextMapV, CurrentPriceV, CurrentSpeedV;
-    lt::ObjectRef AddMax;
-    lt::ObjectRef ClickHand, ComeHere, LookOrder;  // hints: tap, walk here, look at the order
+    lt::Ref<lt::Text> CurrentPriceV, CurrentSpeedV;
+    lt::ObjectRef ComeHere, LookOrder;  // hints: walk here, look at the order (ClickHand: tap)
     bool isAddC = false;  // pauses the capsule builder; nothing sets it
     lt::ObjectRef CParent;
     lt::ObjectRef Luna01Parent, Luna02Parent, Luna03Parent;  // hubs, each with its ride's animator
     std::vector<lt::TemplateRef> Luna01Prefab, Luna02Prefab, Luna03Prefab;  // [0]: the capsule
     std::vector<lt::TemplateRef> CPrefab;  // [0]: the tier-1 clicker
     std::vector<lt::TemplateRef> CObjs;    // clicker bodies: [0] tier 2, [1] tier 3
-    std::vector<lt::Ref<lt::PathCreator>> Paths;
-    std::vector<lt::ObjectRef> Levels;
-    std::vector<lt::ObjectRef> Queues;  // [1] opens with the first tier-2 clicker, [2] with tier 3
-    std::vector<lt::ObjectRef> Lunas;   // the rides' objects
-    std::vector<lt::ObjectRef> MoneyP;  // money points opened once a ride is there
-    int currentPath = 0;
+    std::vector<lt::ObjectRef> Lunas;      // the rides' objects
+    std::vector<lt::ObjectRef> MoneyP;     // money points opened once a ride is there
     int currentLuna = 0;  // 0: no ride selected yet; set by the avatar at a control point
     int currentLunaNum1 = 0, currentLunaNum2 = 0, currentLunaNum3 = 0;     // restore countdowns
     int currentLunaNum11 = 0, currentLunaNum22 = 0, currentLunaNum33 = 0;  // next capsule numbers
-    int touchCounts = 0;
-    bool isTouch = false;
-    int CurrentMergeValue = 0;
-    int CurrentAddValue = 0;
-    int CurrentIncomeValue = 0;
     int CurrentPriceValue = 0, CurrentSpeedValue = 0;
-    float LapProfit = 0.0f;
     bool isLuna01 = false, isLuna02 = false, isLuna03 = false;  // capsule restore running
 
     // Declared for the menu's shape; nothing in the game reads or writes them.
-    std::vector<lt::Ref<lt::Button>> MainMenu2Elements;
-    std::vector<lt::Ref<lt::Text>> Menus2;
-    lt::Ref<lt::Text> CurrentMergeV, CurrentIncomeV, CurrentAddRoadV, addRoadTxt;
-    int AddCCount = 0, currentLunaNum = 0, CurrentAddRoadValue = 0, CurrentNextMapValue = 0;
-    std::vector<lt::ObjectRef> MoneyPoints;
-    int CarCount = 0;
+    int AddCCount = 0, currentLunaNum = 0;
 
-    void on_start() override;
-    void on_update() override;
+    ClickerManager();
+
+    void on_start() override { start(); }
+    void on_update() override { update(); }
 
     // Park half.
     void addClicker();
     void increasePrice();
     void increaseSpeed();
-    void mergeClicker();
+    void mergeClicker() { merge_units(); }
 
-    // Menu half.
-    void addIncome();
-    void addRoad();
-    void nextMap();
-    void SpeedUpFries();
-    void SpeedUpHamburger();
-    void SpeedUpPizza();
-    void openMainMenu2();
-    void closeMainMenu2();
+    // What customers and control points ask of the park.
+    bool queue_open(std::size_t i) const override;
+    void select_ride(int ride) override { currentLuna = ride; }
 
-    bool ignoreUI();
-
-    // The shortest a counter's interval gets through the speed-ups: the vehicle menu's floor
-    // (level 8 of 5.0 s in steps of 0.5 s).
-    static constexpr float kShortestCounterInterval = 1.5f;
+    static void bind(lt::Registry& registry);
 
 private:
-    friend void register_ridepark(lt::Registry& registry);
+    // The skeleton's steps, as the park tells them.
+    void show_prices() override;
+    void open_money_gates() override;
+    void run_stage_menus() override;
+    void run_purchase_queue(float dt) override;
+    void start_rebuild() override;
+    void run_rebuild(float dt) override;
+    void show_tap_hints() override;
+    void use_tap(bool fast) override;
 
-    // Park half.
-    void seed_new_game();
+    void show_ride_costs();
     void spawn_capsule(int ride, int k);
-    void run_capsule_builder(float dt);
-    void run_capsule_restore(float dt);
-    void run_taps_hints_and_speeds(float dt);
     void drive_ride_speeds(bool fast);
-    void show_income_rate();
-    void measure_income(float dt);
     lt::Sequence Clicker01Check();
     lt::Sequence waitLookOrder();
-
-    // Menu half.
-    void show_prices();
-    void show_ride_costs();
-    void open_money_points();
-    void run_button_rules();
-    void speed_up_counter(const char* interval_key, const char* level_key);
-    lt::Sequence uiCancel();
 
     lt::Object* hub(int ride) const;
     const std::vector<lt::TemplateRef>& capsule_templates(int ride) const;
     int& next_capsule(int ride);
-    lt::PathCreator* road(int path);
+    bool at_control_point() const;
 
     int c01Count = 0, c02Count = 0, c03Count = 0, c04Count = 0, c05Count = 0;
     float Clicker01Elapsed = 0.0f, Clicker02Elapsed = 0.0f, Clicker03Elapsed = 0.0f;
     float Clicker04Elapsed = 0.0f, Clicker05Elapsed = 0.0f;
-    float elapsed = 0.0f;   // tap-credit decay
-    float elapsed2 = 0.0f;  // capsule builder
-    float elapsed3 = 0.0f;  // income measuring
-    lt::Ref<PlayerController> player;
 };
 
 }  // namespace game

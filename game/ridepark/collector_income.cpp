@@ -5,9 +5,11 @@
 
 #include "engine/physics/collider.h"
 #include "engine/tween/tweens.h"
-#include "game/flow/money.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
+#include "game/base/store_keys.h"
 #include "game/flow/number_text.h"
-#include "game/ridepark/park_support.h"
 #include "game/ridepark/stand_layout.h"
 #include "game/vehicles/car_type.h"
 
@@ -15,7 +17,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kIntervalKeys[3] = {"Checkout01", "Checkout02", "Checkout03"};
 constexpr const char* kClickerTags[3] = {"Clicker01", "Clicker02", "Clicker03"};
 
 }  // namespace
@@ -26,26 +27,27 @@ void CollectorIncome::on_update() {
     if (hangerHoldingNo >= collectorCapasity) return;
     if (collectorType < 1 || collectorType > 3) return;
     float* timers[3] = {&elapsed, &elapsed2, &elapsed3};
-    const float interval = store().get_float(kIntervalKeys[collectorType - 1]);
+    const keys::FloatKey& interval_key = keys::Checkout[static_cast<std::size_t>(collectorType - 1)];
+    const float interval = interval_key.get(store());
     if (!(interval > 0.0f)) {
         // An unseeded or damaged interval would produce every frame and then never again.
         log().warn_once(object().path() + ": CollectorIncome interval",
-                        object().path() + ": stored \"" + kIntervalKeys[collectorType - 1] + "\" is " +
+                        object().path() + ": stored \"" + std::string(interval_key.name) + "\" is " +
                             float_text(interval) + "; the collector produces nothing until it is above 0");
         return;
     }
-    if (park::interval_elapsed(*timers[collectorType - 1], interval, world().time().delta)) OutputTime();
+    if (interval_elapsed(*timers[collectorType - 1], interval, world().time().delta)) OutputTime();
 }
 
 void CollectorIncome::OutputTime() {
     const auto index = static_cast<std::size_t>(collectorType - 1);
     lt::Object* stand = itemStandTransform.get();
     if (index >= Order.size() || !Order[index]) {
-        park::note_missing(*this, "Order");
+        note_missing(*this, "Order");
         return;
     }
     if (!stand) {
-        park::note_missing(*this, "itemStandTransform");
+        note_missing(*this, "itemStandTransform");
         return;
     }
     lt::Object* item = world().spawn(Order[index].get(), stand->transform().position(), lt::identity_rotation());
@@ -55,14 +57,14 @@ void CollectorIncome::OutputTime() {
 void CollectorIncome::AddItem(lt::Transform& item) {
     lt::Object* stand = itemStandTransform.get();
     if (!stand) {
-        park::note_missing(*this, "itemStandTransform");
+        note_missing(*this, "itemStandTransform");
         return;
     }
     if (collectorType < 1 || collectorType > 3) return;
     // An item that finds the stand full stays where it was made.
     if (hangerHoldingNo >= collectorCapasity) return;
     hangerHoldingNo = add_clamped(hangerHoldingNo, 1);
-    const std::optional<lt::vec3> place = stand_place(collectorType, store().get_int("Level"), hangerHoldingNo);
+    const std::optional<lt::vec3> place = stand_place(collectorType, keys::Level.get(store()), hangerHoldingNo);
     if (!place) return;  // counted, but the layout has no place for it
     item.set_parent(stand, true);
     item.set_local_position(*place);
@@ -76,12 +78,12 @@ void CollectorIncome::on_trigger_enter(lt::Collider& other) {
     lt::Object* stand = itemStandTransform.get();
     if (!agent || agent->EmployeeFull) return;
     if (!stand) {
-        park::note_missing(*this, "itemStandTransform");
+        note_missing(*this, "itemStandTransform");
         return;
     }
     lt::Object* hold = agent->holdPoint.get();
     if (!hold) {
-        park::note_missing(*agent, "holdPoint");
+        note_missing(*agent, "holdPoint");
         return;
     }
     lt::Transform& st = stand->transform();
@@ -102,6 +104,22 @@ void CollectorIncome::on_trigger_enter(lt::Collider& other) {
         b->transform().set_local_position({0.0f, static_cast<float>(c->itemHoldingNo) * 0.5f, 0.0f});
         b->transform().set_local_rotation(lt::identity_rotation());
     });
+}
+
+void CollectorIncome::bind(lt::Registry& registry) {
+    registry.add<CollectorIncome>("CollectorIncome")
+        .field("itemStandTransform", &CollectorIncome::itemStandTransform)
+        .field("DressPosTransform", &CollectorIncome::DressPosTransform)
+        .field("ChangePointTransform", &CollectorIncome::ChangePointTransform)
+        .field("Order", &CollectorIncome::Order, {.size = 3})
+        .field("itemHoldingNo", &CollectorIncome::itemHoldingNo)
+        .field("hangerHoldingNo", &CollectorIncome::hangerHoldingNo)
+        .field("collectorCapasity", &CollectorIncome::collectorCapasity)
+        .field("collectorType", &CollectorIncome::collectorType)
+        .field("isFull", &CollectorIncome::isFull)
+        .field("elapsed", &CollectorIncome::elapsed)
+        .field("elapsed2", &CollectorIncome::elapsed2)
+        .field("elapsed3", &CollectorIncome::elapsed3);
 }
 
 }  // namespace game

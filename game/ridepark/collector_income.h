@@ -31,9 +31,9 @@ public:
     void OutputTime();
     void AddItem(lt::Transform& item);
 
-private:
-    friend void register_ridepark(lt::Registry& registry);
+    static void bind(lt::Registry& registry);
 
+private:
     float elapsed = 0.0f, elapsed2 = 0.0f, elapsed3 = 0.0f;  // production timers of types 1, 2, 3
 };
 

@@ -2,19 +2,27 @@
 #include "game/ridepark/gate_by_merge.h"
 
 #include "engine/ui/controls.h"
-#include "game/ridepark/park_support.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
 
 namespace game {
 
 void GateByMerge::on_update() {
     auto* button = object().get_component<lt::Button>();
     if (!button) {
-        park::note_missing(*this, "Button on its object");
+        note_missing(*this, "Button on its object");
         return;
     }
     const bool mergeable =
-        park::count_live_with_tag(world(), "Clicker01") >= 3 || park::count_live_with_tag(world(), "Clicker02") >= 3;
-    park::gate(button, label.get(), mergeable && store().get_int("Money") >= price);
+        count_live_with_tag(world(), "Clicker01") >= 3 || count_live_with_tag(world(), "Clicker02") >= 3;
+    gate(button, label.get(), mergeable && keys::Money.get(store()) >= price);
+}
+
+void GateByMerge::bind(lt::Registry& registry) {
+    registry.add<GateByMerge>("GateByMerge")
+        .field("price", &GateByMerge::price)
+        .field("label", &GateByMerge::label);
 }
 
 }  // namespace game

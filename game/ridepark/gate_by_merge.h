@@ -17,6 +17,8 @@ public:
     lt::Ref<lt::Text> label;
 
     void on_update() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

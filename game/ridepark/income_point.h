@@ -18,6 +18,8 @@ public:
     void on_start() override;
     void on_trigger_enter(lt::Collider& other) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence destroy01(lt::ObjectRef money01);
 };

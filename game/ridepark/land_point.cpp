@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/physics/collider.h"
-#include "game/flow/money.h"
+#include "game/base/missing_reference.h"
+#include "game/base/money.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/customer.h"
 #include "game/ridepark/income_point.h"
-#include "game/ridepark/park_support.h"
 
 namespace game {
 
@@ -19,7 +19,7 @@ void LandPoint::on_trigger_enter(lt::Collider& other) {
     if (!rider.compare_tag("CustomerInLuna") || rider.destroy_pending()) return;
     auto* customer = rider.get_component<Customer>();
     if (!customer) {
-        park::note_missing(*this, "rider's Customer");
+        note_missing(*this, "rider's Customer");
         return;
     }
     customer->CustomerCredit = add_clamped(customer->CustomerCredit, -1);
@@ -39,12 +39,22 @@ void LandPoint::on_trigger_enter(lt::Collider& other) {
                                        lt::identity_rotation());
     auto* follower = walker ? walker->get_component<PathFollowerBase>() : nullptr;
     if (!follower) {
-        park::note_missing(*this, "Customers' PathFollower");
+        note_missing(*this, "Customers' PathFollower");
         return;
     }
     follower->set_enabled(true);
     follower->followedPath = Path;
     follower->speed = 3.0f;
+}
+
+void LandPoint::bind(lt::Registry& registry) {
+    registry.add<LandPoint>("LandPoint")
+        .field("Path", &LandPoint::Path)
+        .field("pathInfo", &LandPoint::pathInfo)
+        .field("Customers", &LandPoint::Customers)
+        .field("CustomerNum", &LandPoint::CustomerNum)
+        .field("moneyV", &LandPoint::moneyV)
+        .field("LunaNum", &LandPoint::LunaNum);
 }
 
 }  // namespace game

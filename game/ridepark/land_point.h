@@ -25,6 +25,8 @@ public:
 
     void on_start() override;
     void on_trigger_enter(lt::Collider& other) override;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "game/base/store_keys.h"
+
 namespace game {
 
 struct Ride {
@@ -10,19 +12,22 @@ struct Ride {
     float degrees_per_capsule;  // capsule k turns k times this about the hub's vertical axis; 0: not turned
     int capsule_cap;            // the menu sells capsules while the next number is below this
     float restore_interval;     // seconds between two rebuilt capsules at scene start
-    const char* pending_key;    // bought, not yet built
-    const char* built_key;      // number of the last capsule built by purchase
-    const char* ticket_key;     // what a rider pays at an income point
-    const char* ticket_cost_key;
-    const char* speed_key;      // float: the hub's playback speed
-    const char* speed_cost_key;
+    keys::IntKey pending_key;      // bought, not yet built
+    keys::IntKey built_key;        // number of the last capsule built by purchase
+    keys::IntKey ticket_key;       // what a rider pays at an income point
+    keys::IntKey ticket_cost_key;
+    keys::FloatKey speed_key;      // the hub's playback speed
+    keys::IntKey speed_cost_key;
     bool has_speed_button;
 };
 
 inline constexpr std::array<Ride, 3> kRides = {{
-    {1, 60.0f, 6, 0.5f, "Income01", "currentLunaNum11", "priceC01", "Price01", "speedC01", "Speed01", true},
-    {2, 45.0f, 8, 0.5f, "Income02", "currentLunaNum22", "priceC02", "Price02", "speedC02", "Speed02", true},
-    {3, 0.0f, 8, 1.2f, "Income03", "currentLunaNum33", "priceC03", "Price03", "speedC03", "Speed03", false},
+    {1, 60.0f, 6, 0.5f, keys::RidePending[0], keys::RideSeats[0], keys::priceC[0], keys::Price[0], keys::speedC[0],
+     keys::Speed[0], true},
+    {2, 45.0f, 8, 0.5f, keys::RidePending[1], keys::RideSeats[1], keys::priceC[1], keys::Price[1], keys::speedC[1],
+     keys::Speed[1], true},
+    {3, 0.0f, 8, 1.2f, keys::RidePending[2], keys::RideSeats[2], keys::priceC[2], keys::Price[2], keys::speedC[2],
+     keys::Speed[2], false},
 }};
 
 // The ride of a number, or null for anything but 1, 2, 3 (no ride selected yet, or a scene value

@@ -7,8 +7,9 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 
-#include "game/flow/manager_support.h"
-#include "game/flow/missing_reference.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
 #include "game/flow/score_manager.h"
 #include "game/flow/sound_manager.h"
 #include "game/paths/path_follower.h"
@@ -71,7 +72,7 @@ void GateByMoney::on_update() {
         note_missing(*this, "Button on its object");
         return;
     }
-    gate(button, label.get(), store().get_int("Money") >= price);
+    gate(button, label.get(), keys::Money.get(store()) >= price);
 }
 
 void CameraZone::on_start() { apply(); }
@@ -112,8 +113,8 @@ lt::Sequence OrderRound::next_round() {
     co_await lt::wait(rearmDelay);
     if (ScoreManager* wallet = ScoreManager::intance.get()) wallet->inreaseMoney(tip);
     if (SoundManager* sound = SoundManager::instance.get()) sound->playSoundFX(sound->audio5, 0.4f);
-    for (const char* key : {"order1", "order2", "order3"})
-        if (const int stock = store().get_int(key); stock > 0) store().set_int(key, stock - 1);
+    for (const keys::IntKey& stock : keys::order)
+        if (const int left = stock.get(store()); left > 0) stock.set(store(), left - 1);
     if (lt::Object* point = trayPoint.get())
         for (lt::Object* tray : point->transform().children()) world().destroy(tray);
     if (OrderPoint* o = order.get()) o->order1 = o->order2 = o->order3 = true;
@@ -121,22 +122,46 @@ lt::Sequence OrderRound::next_round() {
 }
 
 void register_scenery(lt::Registry& registry) {
+    GateByMoney::bind(registry);
+    CameraZone::bind(registry);
+    OrderRound::bind(registry);
+    SeatOnPath::bind(registry);
+    FollowTarget::bind(registry);
+    ActivateWhenAllActive::bind(registry);
+}
+
+void GateByMoney::bind(lt::Registry& registry) {
     registry.add<GateByMoney>("GateByMoney").field("price", &GateByMoney::price).field("label", &GateByMoney::label);
+}
+
+void CameraZone::bind(lt::Registry& registry) {
     registry.add<CameraZone>("CameraZone")
         .field("camera", &CameraZone::camera)
         .field("tag", &CameraZone::tag)
         .field("insidePriority", &CameraZone::insidePriority)
         .field("outsidePriority", &CameraZone::outsidePriority);
+}
+
+void OrderRound::bind(lt::Registry& registry) {
     registry.add<OrderRound>("OrderRound")
         .field("order", &OrderRound::order)
         .field("trayPoint", &OrderRound::trayPoint)
         .field("tip", &OrderRound::tip)
         .field("rearmDelay", &OrderRound::rearmDelay);
+}
+
+void SeatOnPath::bind(lt::Registry& registry) {
     registry.add<SeatOnPath>("SeatOnPath");
+}
+
+void FollowTarget::bind(lt::Registry& registry) {
     registry.add<FollowTarget>("FollowTarget")
         .field("target", &FollowTarget::target)
         .field("offset", &FollowTarget::offset)
         .field("sharpness", &FollowTarget::sharpness);
+}
+
+void ActivateWhenAllActive::bind(lt::Registry& registry) {
     registry.add<ActivateWhenAllActive>("ActivateWhenAllActive")
         .field("watched", &ActivateWhenAllActive::watched)
         .field("target", &ActivateWhenAllActive::target);

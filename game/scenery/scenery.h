@@ -23,6 +23,8 @@ public:
     void on_start() override;
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     bool goal(lt::vec3& out) const;
 };
@@ -36,6 +38,8 @@ public:
 
     void on_update() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     bool done_ = false;
 };
@@ -45,6 +49,8 @@ private:
 class SeatOnPath : public lt::Component {
 public:
     void on_start() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 class OrderPoint;
@@ -58,6 +64,8 @@ public:
     lt::Ref<lt::Text> label;
 
     void on_update() override;
+
+    static void bind(lt::Registry& registry);
 };
 
 // A close-up for a spot of the level: while an object tagged `tag` stands in this object's trigger
@@ -73,6 +81,8 @@ public:
     void on_start() override;
     void on_trigger_enter(lt::Collider& other) override;
     void on_trigger_leave(lt::Collider& other) override;
+
+    static void bind(lt::Registry& registry);
 
 private:
     int inside_ = 0;
@@ -91,6 +101,8 @@ public:
     float rearmDelay = 1.0f;
 
     void on_update() override;
+
+    static void bind(lt::Registry& registry);
 
 private:
     bool serving_ = false;

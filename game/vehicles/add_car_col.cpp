@@ -18,4 +18,8 @@ void AddCarCol::mark(lt::Collider& other, bool occupied) {
     if (CarManager* manager = world().find_first<CarManager>()) manager->isAddCar = occupied;
 }
 
+void AddCarCol::bind(lt::Registry& registry) {
+    registry.add<AddCarCol>("AddCarCol");
+}
+
 }  // namespace game

@@ -12,6 +12,8 @@ public:
     void on_trigger_stay(lt::Collider& other) override;
     void on_trigger_leave(lt::Collider& other) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     void mark(lt::Collider& other, bool occupied);
 };

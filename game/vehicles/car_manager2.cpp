@@ -1,109 +1,75 @@
-// The five-stage fleet manager: scene start, the frame, the fleet (release chain on the tier roads,
-// spawn queue, merges up to tier 5 with trails, tap speed-up), the stage that follows the fleet, and
-// the menu (prices, gates, stage menus, purchases).
+// The five-stage fleet manager's configuration, and the stage that follows the fleet.
 #include "game/vehicles/car_manager2.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <string>
 
-#include "game/flow/game_manager.h"
-#include "game/flow/money.h"
-#include "game/flow/touch_gate.h"
-#include "game/paths/path_follower.h"
-#include "game/vehicles/car_type.h"
+#include "game/base/manager_support.h"
+#include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
+#include "game/vehicles/vehicle_tiers.h"
 
 namespace game {
 
 namespace {
 
-using namespace fleet;
+constexpr Seed kNewGame[] = {
+    seed_add(keys::Car[0], 1), seed_add(keys::addCar, 5), seed_add(keys::mergeCar, 10), seed_add(keys::income, 25),
+};
+
+// Each stage sells income up to its own number of open gates; the last ends with the next map,
+// which only the last level prices.
+constexpr StageRow kStages[] = {
+    {StageLevel::Level01, 6, 3, 50, StageEnd::close_income, 0, {}, false},
+    {StageLevel::Level02, 9, 6, 100, StageEnd::close_income, 0, {}, false},
+    {StageLevel::Level03, 12, 9, 200, StageEnd::close_income, 0, {}, false},
+    {StageLevel::Level04, 15, 12, 300, StageEnd::close_income, 0, {}, false},
+    {StageLevel::Level05, 18, 15, 400, StageEnd::offer_next_map, 0, {0, 0, 500000}, false},
+};
 
 // The income-level gates in the order they open; [7]..[10] are the stages' own.
 constexpr std::size_t kIncomeGates[] = {0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 14};
 
-struct Stage {
-    StageLevel level;
-    int vehicle_cap;
-    int incomes_to_end;  // open "Income" gates that close the stage's income purchases
-    int income_step;     // what an income level raises the stored price by
-};
-constexpr Stage kStages[] = {
-    {StageLevel::Level01, 6, 3, 50},    {StageLevel::Level02, 9, 6, 100},   {StageLevel::Level03, 12, 9, 200},
-    {StageLevel::Level04, 15, 12, 300}, {StageLevel::Level05, 18, 15, 400},
-};
-
-const Stage* stage_of(const PlayerController* p) {
-    if (!p) return nullptr;
-    for (const Stage& stage : kStages)
-        if (stage.level == p->stageLevel) return &stage;
-    return nullptr;
-}
-
 // What a money gate pays per tier: one lap past every gate earns the sum over the fleet.
 constexpr std::int64_t kGatePay[kTierCount] = {1, 5, 25, 125, 625};
 
+// Every vehicle takes the fleet speed: nothing in these scenes holds one back by its agent.
+constexpr FleetSpeed kSpeed{15.0f, 25.0f, false, true};
+
+constexpr TierConfig kConfig{
+    .tags = &kTierTags,
+    .counts = &keys::Car,
+    .parent_field = "CarsParent",
+    .templates_field = "CarPrefab",
+    .bodies_field = "CarObjs",
+    .new_game = kNewGame,
+    .unit_price = &keys::addCar,
+    .unit_price_step = 20,
+    .merge_price_step = 50,
+    .highest_lower_tier = 4,
+    .body = BodyChild::first,
+    .merge_onto_tier_road = true,
+    .merge_leaves_trail = true,
+    .next_map_in_thousands = false,
+    .measures_income = false,
+    .income_suffix = " / lap",
+    .income_gates = kIncomeGates,
+    .stages = kStages,
+    // Every tier releases every 0.3 s; tier 1 from the frame, the others after their wait.
+    .cadence = {{0.0f, 0.0f, 0.5f, 0.2f, 0.2f, 0.2f}, {0.0f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f}},
+    .rebuild_on_tier_roads = true,
+};
+
 }  // namespace
 
-bool CarManager2::ignoreUI() { return pointer_over_ui(world()); }
+CarManager2::CarManager2() : TierManager(*this, kConfig, {&CarsParent, &CarPrefab, &CarObjs}) {}
 
-lt::PathCreator* CarManager2::road(int path) { return road_at(*this, Paths, path); }
-
-lt::Object* CarManager2::spawn_vehicle(int tier, lt::PathCreator* on) {
-    return fleet::spawn_vehicle(*this, CarPrefab, CarsParent, tier, on);
-}
-
-// --- Scene start ------------------------------------------------------------------------------
-
-// The stage is not set here: it follows the fleet from the first frame that has a vehicle.
-void CarManager2::on_start() {
-    lt::Store& s = store();
-    player = world().find_first<PlayerController>();
-    if (!player) note_missing(*this, "player");
-    // The stored fleet is rebuilt each tier on its own road.
-    chain_.begin(*this, s, [this](int tier) { spawn_vehicle(tier, road(tier - 1)); });
-    if (s.get_int("FirstTime") == 0) {
-        spawn_vehicle(1, road(currentPath));
-        add_to_key(s, "Car01", 1);
-        add_to_key(s, "addCar", 5);
-        add_to_key(s, "mergeCar", 10);
-        add_to_key(s, "income", 25);
-        s.set_int("FirstTime", 1);
-    }
-}
-
-// --- The frame --------------------------------------------------------------------------------
-
-void CarManager2::on_update() {
-    const float dt = world().time().delta;
-    lt::Store& s = store();
-    show_income_label(LapProfit, " / lap");
-    currentPath = s.get_int("CurrentPath");
-    show_prices(s, {CurrentMergeV.get(), CurrentAddV.get(), CurrentIncomeV.get(), CurrentAddRoadV.get(),
-                    CurrentNextMapV.get()},
-                CurrentMergeValue, CurrentAddValue, "$" + std::to_string(s.get_int("nextMap")));
-    open_money_gates();
-    for (int tier = 1; tier <= kTierCount; ++tier)
-        fleet_[static_cast<std::size_t>(tier - 1)] = count_live_with_tag(world(), kTierTags[tier - 1]);
+void CarManager2::count_units() {
+    for (std::size_t i = 0; i < kTierCount; ++i) fleet_[i] = count_live_with_tag(world(), kTierTags[i]);
     follow_fleet_stage();
-    CarCount = weighted_fleet_count(world());
+    TierManager::count_units();
     std::int64_t per_gate = 0;
     for (std::size_t i = 0; i < kTierCount; ++i) per_gate += kGatePay[i] * static_cast<std::int64_t>(fleet_[i]);
     LapProfit = static_cast<float>(static_cast<std::int64_t>(count_live_with_tag(world(), "Income")) * per_gate);
-    gate_merge_button();
-    run_stage_menus();
-    run_spawn_queue(dt);
-    chain_.step(dt);
-    run_tap_speed_up(dt);
-}
-
-// With income level k (1 to 10) the first k + 1 income gates are open and the rest closed.
-void CarManager2::open_money_gates() {
-    CurrentIncomeValue = store().get_int("CurrentIncome");
-    const int level = CurrentIncomeValue;
-    if (level < 1 || level > 10) return;
-    for (std::size_t i = 0; i < std::size(kIncomeGates); ++i)
-        show(element(MoneyPoints, kIncomeGates[i]), static_cast<int>(i) <= level);
 }
 
 // The stage is the highest tier on the roads: it shows that stage's scenery alone, opens the stage
@@ -114,7 +80,7 @@ void CarManager2::follow_fleet_stage() {
         if (fleet_[static_cast<std::size_t>(tier - 1)] > 0) highest = tier;
     if (highest == 0) return;
 
-    if (PlayerController* p = player.get()) p->stageLevel = static_cast<StageLevel>(highest - 1);
+    if (PlayerRecord* p = player_record()) p->stageLevel = static_cast<StageLevel>(highest - 1);
     for (std::size_t i = 0; i < Levels.size(); ++i) show(Levels[i].get(), static_cast<int>(i) == highest - 1);
     for (int gate_index = 7; gate_index < 7 + highest - 1; ++gate_index)
         show(element(MoneyPoints, static_cast<std::size_t>(gate_index)), true);
@@ -128,170 +94,60 @@ void CarManager2::follow_fleet_stage() {
     }
 }
 
-void CarManager2::gate_merge_button() {
-    const lt::Store& s = store();
-    const int price = s.get_int("mergeCar");
-    bool mergeable = false;
-    for (std::size_t i = 0; i < 4; ++i) mergeable = mergeable || fleet_[i] >= 3;
-    gate(element(Menus, 1), CurrentMergeV.get(), mergeable && s.get_int("Money") >= price);
-    CurrentMergeValue = price;
-}
+void CarManager2::drive_units(bool fast) { drive_fleet(world(), kSpeed, fast); }
 
-void CarManager2::run_stage_menus() {
-    const Stage* stage = stage_of(player.get());
-    if (!stage) return;
-    lt::Store& s = store();
-    // Bought vehicles still queued and stored ones the chain has still to bring out count too.
-    const int fleet = add_clamped(add_clamped(CarCount, std::max(0, AddCarCount)), chain_.pending_weighted());
-    CurrentAddValue = apply_vehicle_cap(s, fleet, stage->vehicle_cap, element(Menus, 0), CurrentAddV.get(),
-                                        AddMax.get());
-    const int money = s.get_int("Money");
-    const int incomes = static_cast<int>(count_live_with_tag(world(), "Income"));
-    if (incomes < stage->incomes_to_end) {
-        gate(element(Menus, 2), CurrentIncomeV.get(), money >= s.get_int("income"));
-    } else if (stage->level != StageLevel::Level05) {
-        gate(element(Menus, 2), CurrentIncomeV.get(), false);
-    } else {
-        if (s.get_int("Level") == 3) s.set_int("nextMap", 500000);
-        show(element(Menus, 2), false);
-        show(element(Menus, 3), false);
-        show(element(Menus, 4), true);
-        gate(element(Menus, 4), CurrentNextMapV.get(), money >= s.get_int("nextMap"));
-    }
-}
-
-// --- Spawn queue and purchases ------------------------------------------------------------------
-
-void CarManager2::addCar() {
-    AddCarCount = add_clamped(AddCarCount, 1);
-    add_to_key(store(), "Car01", 1);
-    add_to_key(store(), "addCar", 20);
-    charge(CurrentAddValue);
-    play_purchase_sound();
-}
-
-// Nothing in these scenes marks the spawn zone, so the queue releases one vehicle every 0.5 s.
-void CarManager2::run_spawn_queue(float dt) {
-    if (isAddCar) return;
-    if (interval_elapsed(elapsed2, 0.5f, dt) && AddCarCount > 0) {
-        spawn_vehicle(1, road(currentPath));
-        AddCarCount -= 1;
-    }
-}
-
-void CarManager2::addIncome() {
-    play_purchase_sound();
-    if (const Stage* stage = stage_of(player.get())) buy_income(store(), stage->income_step);
-}
-
-// Not offered by the frame logic; a scene that shows the road button moves the whole fleet onto the
-// bought road.
-void CarManager2::addRoad() {
+// Not offered by the frame logic; a scene that shows the road button gets the road's scenery and
+// hides what the road covers.
+void CarManager2::show_road_scenery(int path) {
     const auto hide_all = [](const std::vector<lt::ObjectRef>& objects) {
         for (const lt::ObjectRef& o : objects) show(o.get(), false);
     };
-    buy_road(*this, Menus, player.get(), Paths, [&](int path) {
-        show(element(Levels, 0), true);
-        if (path == 0) return;
-        show(element(Levels, 1), true);
-        show(element(Levels, 2), path == 2);
-        hide_all(Level01Obj);
-        if (path == 2) hide_all(Level02Obj);
-    });
+    show(element(Levels, 0), true);
+    if (path == 0) return;
+    show(element(Levels, 1), true);
+    show(element(Levels, 2), path == 2);
+    hide_all(Level01Obj);
+    if (path == 2) hide_all(Level02Obj);
 }
 
-// There is no map after the five stages: the button only shows the closing panel for 3 s.
-void CarManager2::nextMap() {
-    show(UpdateUI.get(), true);
-    start_sequence(uiCancel(), "uiCancel");
-}
-
-lt::Sequence CarManager2::uiCancel() {
-    co_await lt::wait(3.0f);
-    show(UpdateUI.get(), false);
-}
-
-// --- Merging ------------------------------------------------------------------------------------
-
-void CarManager2::mergeCars() {
-    play_purchase_sound();
-    lt::Object* parent = CarsParent.get();
-    if (!parent) note_missing(*this, "CarsParent");
-    if (!parent || parent->transform().child_count() == 0) return;
-
-    std::array<std::vector<lt::Object*>, 4> lists;
-    for (std::size_t i = 0; i < lists.size(); ++i) lists[i] = live_with_tag(world(), kTierTags[i]);
-    add_to_key(store(), "mergeCar", 50);
-    int lower = 0;
-    for (int tier = 1; tier <= 4 && lower == 0; ++tier)
-        if (lists[static_cast<std::size_t>(tier - 1)].size() >= 3) lower = tier;
-    if (lower == 0) return;
-    const int upper = lower + 1;
-    const std::vector<lt::Object*>& list = lists[static_cast<std::size_t>(lower - 1)];
-
-    lt::Store& s = store();
-    take_three(s, kTierTags[static_cast<std::size_t>(lower - 1)]);
-    add_to_key(s, kTierTags[static_cast<std::size_t>(upper - 1)], 1);
-
-    lt::Object* survivor = list[0];
-    lt::Transform& st = survivor->transform();
-    // The body is the vehicle's first child. One already on its way out (a second merge in the
-    // same frame) is not the body any more.
-    for (std::size_t i = 0; i < st.child_count(); ++i) {
-        lt::Object* child = st.child(i);
-        if (child->destroy_pending()) continue;
-        world().destroy(child);
-        break;
-    }
-    world().destroy(list[2]);
-    world().destroy(list[1]);
-    auto* follower = survivor->get_component<PathFollower>();
-    if (follower) follower->followedPath = road(upper - 1);
-    survivor->set_tag(kTierTags[static_cast<std::size_t>(upper - 1)]);
-
-    const auto body_index = static_cast<std::size_t>(upper - 2);
-    lt::Object* body =
-        put_on_body(*this, *survivor, body_index < CarObjs.size() ? CarObjs[body_index] : lt::TemplateRef{}, "CarObjs");
-    if (body) give_trail(*survivor, *body);
-    merge_flourish(*this, *survivor);
-    charge(CurrentMergeValue);
-}
-
-// The trail rides on the body's first child and is remembered by the vehicle's follower.
-void CarManager2::give_trail(lt::Object& survivor, lt::Object& body) {
-    GameManager* director = GameManager::intance.get();
-    if (!director || !director->TrailEffect) {
-        if (director) note_missing(*director, "TrailEffect");
-        return;
-    }
-    lt::Transform& bt = body.transform();
-    lt::Object* holder = &body;
-    if (bt.child_count() > 0) {
-        holder = bt.child(0);
-    } else {
-        const std::string where = object().path() + ": CarManager2.CarObjs";
-        log().warn_once(where, where + ": the body " + body.name() +
-                                   " has no child to carry the trail; the trail rides on the body itself");
-    }
-    lt::Object* trail = world().spawn(director->TrailEffect.get(), holder->transform().position(),
-                                      lt::identity_rotation(), holder);
-    trail->transform().set_rotation(lt::identity_rotation());
-    trail->transform().set_local_position({0.57f, -0.04f, 0.0f});
-    trail->transform().set_local_scale({2.0f, 0.5f, 2.0f});
-    if (auto* follower = survivor.get_component<PathFollower>()) follower->Trail = trail;
-}
-
-// --- Tap speed-up -------------------------------------------------------------------------------
-
-// Every vehicle takes the fleet speed: nothing in these scenes holds one back by its agent.
-void CarManager2::run_tap_speed_up(float dt) {
-    const bool fast = run_tap_credit(*this, touchCounts, isTouch, elapsed, dt, ClickHand.get());
-    const float speed = fast ? 25.0f : 15.0f;
-    for (lt::Object* car : whole_fleet(world())) {
-        auto* agent = car->get_component<CarType>();
-        if (agent && agent->isCarTouch) continue;
-        if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;
-    }
+void CarManager2::bind(lt::Registry& registry) {
+    registry.add<CarManager2>("CarManager2")
+        .field("Menus", &CarManager2::Menus, {.size = 5})
+        .field("CurrentMergeV", &CarManager2::CurrentMergeV)
+        .field("CurrentAddV", &CarManager2::CurrentAddV)
+        .field("CurrentIncomeV", &CarManager2::CurrentIncomeV)
+        .field("CurrentAddRoadV", &CarManager2::CurrentAddRoadV)
+        .field("CurrentNextMapV", &CarManager2::CurrentNextMapV)
+        .field("addRoadTxt", &CarManager2::addRoadTxt)
+        .field("AddMax", &CarManager2::AddMax)
+        .field("ClickHand", &CarManager2::ClickHand)
+        .field("UpdateUI", &CarManager2::UpdateUI)
+        .field("cam01", &CarManager2::cam01)
+        .field("AddCarCount", &CarManager2::AddCarCount)
+        .field("isAddCar", &CarManager2::isAddCar)
+        .field("CarsParent", &CarManager2::CarsParent)
+        .field("CarPrefab", &CarManager2::CarPrefab, {.size = 5})
+        .field("CarObjs", &CarManager2::CarObjs, {.size = 4})
+        .field("Paths", &CarManager2::Paths, {.size = 5})
+        .field("Levels", &CarManager2::Levels, {.size = 5})
+        .field("Level01Obj", &CarManager2::Level01Obj)
+        .field("Level02Obj", &CarManager2::Level02Obj)
+        .field("MoneyPoints", &CarManager2::MoneyPoints, {.size = 15})
+        .field("currentPath", &CarManager2::currentPath)
+        .field("touchCounts", &CarManager2::touchCounts)
+        .field("isTouch", &CarManager2::isTouch)
+        .field("CarCount", &CarManager2::CarCount)
+        .field("CurrentMergeValue", &CarManager2::CurrentMergeValue)
+        .field("CurrentAddValue", &CarManager2::CurrentAddValue)
+        .field("CurrentIncomeValue", &CarManager2::CurrentIncomeValue)
+        .field("CurrentAddRoadValue", &CarManager2::CurrentAddRoadValue)
+        .field("CurrentNextMapValue", &CarManager2::CurrentNextMapValue)
+        .field("LapProfit", &CarManager2::LapProfit)
+        .method("addCar", &CarManager2::addCar)
+        .method("mergeCars", &CarManager2::mergeCars)
+        .method("addIncome", &CarManager2::addIncome)
+        .method("addRoad", &CarManager2::addRoad)
+        .method("nextMap", &CarManager2::nextMap);
 }
 
 }  // namespace game

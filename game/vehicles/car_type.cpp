@@ -2,7 +2,8 @@
 #include "game/vehicles/car_type.h"
 
 #include "engine/physics/physics.h"
-#include "game/flow/money.h"
+#include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
 #include "game/flow/score_manager.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/order_point.h"
@@ -13,14 +14,14 @@ namespace game {
 namespace {
 
 struct Delivery {
-    const char* key;      // running count of deliveries of this type
-    lt::vec3 offset;      // of the popup from the unit, in world axes
-    int pay;              // paid when the popup goes
+    const keys::IntKey& stock;  // ready items of this type
+    lt::vec3 offset;            // of the popup from the unit, in world axes
+    int pay;                    // paid when the popup goes
 };
 constexpr Delivery kDeliveries[3] = {
-    {"order1", {2.75f, 1.0f, -1.5f}, 5},
-    {"order2", {0.0f, 1.0f, -1.5f}, 15},
-    {"order3", {0.0f, 1.0f, -1.5f}, 45},
+    {keys::order[0], {2.75f, 1.0f, -1.5f}, 5},
+    {keys::order[1], {0.0f, 1.0f, -1.5f}, 15},
+    {keys::order[2], {0.0f, 1.0f, -1.5f}, 45},
 };
 
 }  // namespace
@@ -47,15 +48,12 @@ lt::Object* CarType::first_item() const {
 // The unit's own colliders never count as something ahead of it.
 bool CarType::something_ahead() {
     const lt::Object* probe = pointCheck.get();
-    lt::Physics* physics = lt::physics(world());
     if (!probe) note_missing(*this, "pointCheck");
-    if (!probe || !physics) return false;
-    physics->overlap_sphere(probe->transform().position(), checkDistance, whatIsEmployee, nearby_);
-    for (const lt::Collider* c : nearby_) {
-        const lt::Object& hit = c->object();
-        if (&hit != &object() && !hit.transform().is_child_of(object())) return true;
-    }
-    return false;
+    // A unit that watches no layer (a loader riding on a vehicle) has nothing to find.
+    if (!probe || whatIsEmployee.bits == 0) return false;
+    lt::Physics* physics = lt::physics(world());
+    if (!physics) return false;
+    return physics->overlap_any(probe->transform().position(), checkDistance, whatIsEmployee, &object());
 }
 
 void CarType::on_update() {
@@ -73,7 +71,7 @@ void CarType::on_trigger_enter(lt::Collider& other) {
     if (!point || point->orderPointType != carType || carType < 1 || carType > 3) return;
     const Delivery& d = kDeliveries[carType - 1];
 
-    store().set_int(d.key, add_clamped(store().get_int(d.key), 1));
+    d.stock.add(store(), 1);
     world().destroy(first_item());
     // The item is gone for this frame's purposes too: a second order point entered before the
     // frame ends must not take the same item again.
@@ -108,6 +106,23 @@ void CarType::on_trigger_leave(lt::Collider& other) {
 void CarType::on_destroy() {
     for (const lt::ObjectRef& popup : popups_) world().destroy(popup.get());
     popups_.clear();
+}
+
+void CarType::bind(lt::Registry& registry) {
+    registry.add<CarType>("CarType")
+        .field("carType", &CarType::carType)
+        .field("holdPoint", &CarType::holdPoint)
+        .field("itemHoldingNo", &CarType::itemHoldingNo)
+        .field("EmployeeCapacity", &CarType::EmployeeCapacity)
+        .field("EmployeeFull", &CarType::EmployeeFull)
+        .field("MoneyValue1", &CarType::MoneyValue1, {.size = 3})
+        .field("pointCheck", &CarType::pointCheck)
+        .field("checkDistance", &CarType::checkDistance)
+        .field("whatIsEmployee", &CarType::whatIsEmployee)
+        .field("isTouch", &CarType::isTouch)
+        .field("isCarTouch", &CarType::isCarTouch)
+        .field("isCarTouch2", &CarType::isCarTouch2)
+        .field("anim", &CarType::anim);
 }
 
 }  // namespace game

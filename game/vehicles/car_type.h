@@ -34,6 +34,8 @@ public:
     void on_trigger_leave(lt::Collider& other) override;
     void on_destroy() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence destroy01(lt::ObjectRef popup, int amount);
     // The items on the hold point that are not already handed over this frame.
@@ -41,7 +43,6 @@ private:
     lt::Object* first_item() const;
     bool something_ahead();
 
-    std::vector<lt::Collider*> nearby_;   // scratch for the proximity test
     std::vector<lt::ObjectRef> popups_;   // delivery popups still waiting for their payment
 };
 

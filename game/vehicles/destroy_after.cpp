@@ -10,4 +10,8 @@ lt::Sequence DestroyAfter::expire() {
     world().destroy(&object());
 }
 
+void DestroyAfter::bind(lt::Registry& registry) {
+    registry.add<DestroyAfter>("DestroyAfter").field("seconds", &DestroyAfter::seconds);
+}
+
 }  // namespace game

@@ -12,6 +12,8 @@ public:
 
     void on_start() override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence expire();
 };

@@ -2,6 +2,7 @@
 #include "game/vehicles/money_col.h"
 
 #include "engine/physics/collider.h"
+#include "game/base/missing_reference.h"
 #include "game/flow/score_manager.h"
 #include "game/vehicles/vehicle_tiers.h"
 
@@ -50,6 +51,12 @@ lt::Sequence MoneyCol::wait() {
 lt::Sequence MoneyCol::destroy01(lt::ObjectRef popup) {
     co_await lt::wait(1.0f);
     world().destroy(popup.get());
+}
+
+void MoneyCol::bind(lt::Registry& registry) {
+    registry.add<MoneyCol>("MoneyCol")
+        .field("MoneyValue", &MoneyCol::MoneyValue, {.size = 5})
+        .field("starManager", &MoneyCol::starManager);
 }
 
 }  // namespace game

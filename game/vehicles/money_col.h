@@ -17,6 +17,8 @@ public:
 
     void on_trigger_enter(lt::Collider& other) override;
 
+    static void bind(lt::Registry& registry);
+
 private:
     lt::Sequence wait();
     lt::Sequence destroy01(lt::ObjectRef popup);

@@ -10,6 +10,8 @@ namespace game {
 class StarCoinManager : public lt::Component {
 public:
     lt::Ref<lt::Animator> StarImgAnim;
+
+    static void bind(lt::Registry& registry);
 };
 
 }  // namespace game

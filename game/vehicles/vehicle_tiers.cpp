@@ -1,12 +1,35 @@
 // The vehicle components' shared helpers.
 #include "game/vehicles/vehicle_tiers.h"
 
+#include "game/base/manager_support.h"
+#include "game/paths/path_follower.h"
+#include "game/vehicles/car_type.h"
+
 namespace game {
 
 int tier_of(const lt::Object& object) {
     for (int i = 0; i < kTierCount; ++i)
-        if (object.compare_tag(kTierTags[i])) return i + 1;
+        if (object.compare_tag(kTierTags[static_cast<std::size_t>(i)])) return i + 1;
     return 0;
+}
+
+void set_agent_tier(lt::Object& unit, int tier) {
+    if (auto* agent = unit.get_component<CarType>()) agent->carType = tier;
+}
+
+void drive_fleet(lt::World& world, const FleetSpeed& speeds, bool fast) {
+    const float speed = fast ? speeds.fast : speeds.slow;
+    const float playback = fast ? 1.2f : 1.0f;
+    for (std::string_view tag : kTierTags) {
+        for (lt::Object* car : world.tagged(tag)) {
+            if (!car->active_in_hierarchy() || car->destroy_pending()) continue;
+            auto* agent = car->get_component<CarType>();
+            if (agent && (speeds.held_by_car_touch ? agent->isCarTouch : agent->isTouch)) continue;
+            if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;
+            if (!speeds.drives_animation) continue;
+            if (lt::Animator* anim = agent ? agent->anim.get() : nullptr) anim->speed = playback;
+        }
+    }
 }
 
 }  // namespace game

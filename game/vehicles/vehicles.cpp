@@ -1,4 +1,5 @@
-// Registration of the vehicle components.
+// The subsystem's types, in the order they register (bases first); each type's bind, beside its
+// class, registers its name, fields and operations.
 #include "game/vehicles/vehicles.h"
 
 #include "game/vehicles/add_car_col.h"
@@ -12,124 +13,13 @@
 namespace game {
 
 void register_vehicles(lt::Registry& registry) {
-    registry.add<StarCoinManager>("StarCoinManager").field("StarImgAnim", &StarCoinManager::StarImgAnim);
-    registry.add<MoneyCol>("MoneyCol")
-        .field("MoneyValue", &MoneyCol::MoneyValue)
-        .size(5)
-        .field("starManager", &MoneyCol::starManager);
-    registry.add<AddCarCol>("AddCarCol");
-    registry.add<DestroyAfter>("DestroyAfter").field("seconds", &DestroyAfter::seconds);
-    registry.add<CarType>("CarType")
-        .field("carType", &CarType::carType)
-        .field("holdPoint", &CarType::holdPoint)
-        .field("itemHoldingNo", &CarType::itemHoldingNo)
-        .field("EmployeeCapacity", &CarType::EmployeeCapacity)
-        .field("EmployeeFull", &CarType::EmployeeFull)
-        .field("MoneyValue1", &CarType::MoneyValue1)
-        .size(3)
-        .field("pointCheck", &CarType::pointCheck)
-        .field("checkDistance", &CarType::checkDistance)
-        .field("whatIsEmployee", &CarType::whatIsEmployee)
-        .field("isTouch", &CarType::isTouch)
-        .field("isCarTouch", &CarType::isCarTouch)
-        .field("isCarTouch2", &CarType::isCarTouch2)
-        .field("anim", &CarType::anim);
-    registry.add<CarManager>("CarManager")
-        .field("Menus", &CarManager::Menus)
-        .size(5)
-        .field("MainMenu2", &CarManager::MainMenu2)
-        .field("UpdateUI", &CarManager::UpdateUI)
-        .field("MainMenu2Elements", &CarManager::MainMenu2Elements)
-        .size(3)
-        .field("Menus2", &CarManager::Menus2)
-        .size(3)
-        .field("CurrentMergeV", &CarManager::CurrentMergeV)
-        .field("CurrentAddV", &CarManager::CurrentAddV)
-        .field("CurrentIncomeV", &CarManager::CurrentIncomeV)
-        .field("CurrentAddRoadV", &CarManager::CurrentAddRoadV)
-        .field("CurrentNextMapV", &CarManager::CurrentNextMapV)
-        .field("addRoadTxt", &CarManager::addRoadTxt)
-        .field("AddMax", &CarManager::AddMax)
-        .field("ClickHand", &CarManager::ClickHand)
-        .field("AddCarCount", &CarManager::AddCarCount)
-        .field("isAddCar", &CarManager::isAddCar)
-        .field("CarsParent", &CarManager::CarsParent)
-        .field("CarPrefab", &CarManager::CarPrefab)
-        .size(5)
-        .field("CarObjs", &CarManager::CarObjs)
-        .size(2)
-        .field("Paths", &CarManager::Paths)
-        .size(3)
-        .field("Levels", &CarManager::Levels)
-        .size(3)
-        .field("MoneyPoints", &CarManager::MoneyPoints)
-        .size(7)
-        .field("Queues", &CarManager::Queues)
-        .size(3)
-        .field("currentPath", &CarManager::currentPath)
-        .field("touchCounts", &CarManager::touchCounts)
-        .field("isTouch", &CarManager::isTouch)
-        .field("CarCount", &CarManager::CarCount)
-        .field("CurrentMergeValue", &CarManager::CurrentMergeValue)
-        .field("CurrentAddValue", &CarManager::CurrentAddValue)
-        .field("CurrentIncomeValue", &CarManager::CurrentIncomeValue)
-        .field("CurrentAddRoadValue", &CarManager::CurrentAddRoadValue)
-        .field("CurrentNextMapValue", &CarManager::CurrentNextMapValue)
-        .field("LapProfit", &CarManager::LapProfit)
-        .field("first_road_price", &CarManager::first_road_price)
-        .method("addCar", &CarManager::addCar)
-        .method("mergeCars", &CarManager::mergeCars)
-        .method("addIncome", &CarManager::addIncome)
-        .method("addRoad", &CarManager::addRoad)
-        .method("nextMap", &CarManager::nextMap)
-        .method("SpeedUpFries", &CarManager::SpeedUpFries)
-        .method("SpeedUpHamburger", &CarManager::SpeedUpHamburger)
-        .method("SpeedUpPizza", &CarManager::SpeedUpPizza)
-        .method("openMainMenu2", &CarManager::openMainMenu2)
-        .method("closeMainMenu2", &CarManager::closeMainMenu2);
-    registry.add<CarManager2>("CarManager2")
-        .field("Menus", &CarManager2::Menus)
-        .size(5)
-        .field("CurrentMergeV", &CarManager2::CurrentMergeV)
-        .field("CurrentAddV", &CarManager2::CurrentAddV)
-        .field("CurrentIncomeV", &CarManager2::CurrentIncomeV)
-        .field("CurrentAddRoadV", &CarManager2::CurrentAddRoadV)
-        .field("CurrentNextMapV", &CarManager2::CurrentNextMapV)
-        .field("addRoadTxt", &CarManager2::addRoadTxt)
-        .field("AddMax", &CarManager2::AddMax)
-        .field("ClickHand", &CarManager2::ClickHand)
-        .field("UpdateUI", &CarManager2::UpdateUI)
-        .field("cam01", &CarManager2::cam01)
-        .field("AddCarCount", &CarManager2::AddCarCount)
-        .field("isAddCar", &CarManager2::isAddCar)
-        .field("CarsParent", &CarManager2::CarsParent)
-        .field("CarPrefab", &CarManager2::CarPrefab)
-        .size(5)
-        .field("CarObjs", &CarManager2::CarObjs)
-        .size(4)
-        .field("Paths", &CarManager2::Paths)
-        .size(5)
-        .field("Levels", &CarManager2::Levels)
-        .size(5)
-        .field("Level01Obj", &CarManager2::Level01Obj)
-        .field("Level02Obj", &CarManager2::Level02Obj)
-        .field("MoneyPoints", &CarManager2::MoneyPoints)
-        .size(15)
-        .field("currentPath", &CarManager2::currentPath)
-        .field("touchCounts", &CarManager2::touchCounts)
-        .field("isTouch", &CarManager2::isTouch)
-        .field("CarCount", &CarManager2::CarCount)
-        .field("CurrentMergeValue", &CarManager2::CurrentMergeValue)
-        .field("CurrentAddValue", &CarManager2::CurrentAddValue)
-        .field("CurrentIncomeValue", &CarManager2::CurrentIncomeValue)
-        .field("CurrentAddRoadValue", &CarManager2::CurrentAddRoadValue)
-        .field("CurrentNextMapValue", &CarManager2::CurrentNextMapValue)
-        .field("LapProfit", &CarManager2::LapProfit)
-        .method("addCar", &CarManager2::addCar)
-        .method("mergeCars", &CarManager2::mergeCars)
-        .method("addIncome", &CarManager2::addIncome)
-        .method("addRoad", &CarManager2::addRoad)
-        .method("nextMap", &CarManager2::nextMap);
+    StarCoinManager::bind(registry);
+    MoneyCol::bind(registry);
+    AddCarCol::bind(registry);
+    DestroyAfter::bind(registry);
+    CarType::bind(registry);
+    CarManager::bind(registry);
+    CarManager2::bind(registry);
 }
 
 }  // namespace game

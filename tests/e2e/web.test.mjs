@@ -1,7 +1,7 @@
 // The web page in a phone-sized headless Chromium: the boot scene, a tap into the level, a purchase
 // from the bottom bar, the store in localStorage across a reload and while hidden, a walk with the
 // stick in the ride park, a damaged store,
-// and the picture after losing and regaining the WebGL context.
+// and the picture after losing and regaining the WebGL context (with no call on an object of the lost one).
 //
 // Every wait is on the game or the browser, never on the clock (see browser.mjs): a slow or loaded
 // machine only makes the tests take longer.
@@ -178,6 +178,9 @@ test('the level drawn after a lost and restored WebGL context matches its golden
   await setHidden(page, false);
   await until(page, 'the level runs to its last frame', () => window.laptown.done === true, null, 300);
   assert.ok(page.consoleLines.some((l) => l.includes('renderer rebuilt')), page.consoleLines.join('\n'));
+  // The renderer of the lost context goes without handing WebGL a single object of that context.
+  const stale = page.consoleLines.filter((l) => /WebGL: INVALID_|does not belong to this context/.test(l));
+  assert.deepEqual(stale, [], 'no WebGL call with an object of the lost context');
   const shot = await page.screenshot({ scale: 'css' });
   if (process.env.LAPTOWN_UPDATE_GOLDEN) {
     fs.mkdirSync(path.dirname(kGolden), { recursive: true });

@@ -15,6 +15,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/press.h"
+#include "game/base/manager_support.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
 #include "game/flow/score_manager.h"
@@ -32,10 +33,6 @@ struct ShippedLevel {
     // `prepare` runs on the store before the scene loads (a relaunch, a grant).
     template <class Prepare>
     ShippedLevel(int build_index, Prepare prepare) : world(std::make_unique<lt::World>(store)) {
-        ScoreManager::intance = nullptr;
-        SoundManager::instance = nullptr;
-        GameManager::intance = nullptr;
-        LoadScene::intance = nullptr;
         world->log().set_sink([this](lt::LogLevel level, std::string_view line) {
             if (level != lt::LogLevel::info) complaints.emplace_back(line);
         });

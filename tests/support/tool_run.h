@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -175,6 +178,18 @@ inline const nlohmann::json* dumped_component(const nlohmann::json& scene, const
     for (const auto& c : (*o)["components"])
         if (c["type"] == type) return &c;
     return nullptr;
+}
+
+// Waits on state, not on time: checks every few milliseconds until it holds or a generous limit
+// (for a loaded machine) passes. For a program running beside the test, whose progress is all
+// there is to wait on.
+inline bool eventually(const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace lt::test

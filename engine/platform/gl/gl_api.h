@@ -60,6 +60,7 @@ namespace lt {
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                   \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                           \
     X(PFNGLGETERRORPROC, glGetError)                                         \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv) \
     X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                   \
     X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                       \
     X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                 \

@@ -8,8 +8,14 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 namespace lt {
 
@@ -174,17 +180,43 @@ struct OpenAlBackend::State {
     }
 };
 
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// The ALSA library's error handler: a C function with printf-style arguments, which we drop.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+}  // namespace
+
+void OpenAlBackend::quiet_driver_messages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifndef __EMSCRIPTEN__
+        setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+        // OpenAL Soft opens the ALSA library at run time; opened here first, it is the same library
+        // (the same soname), and its handler stays set for OpenAL's calls. It stays loaded for good.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            using SetHandler = int (*)(AlsaErrorHandler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&drop_alsa_message);
+        }
+#endif
+    });
+}
+
 OpenAlBackend::OpenAlBackend() : OpenAlBackend(Options{}) {}
 
 OpenAlBackend::OpenAlBackend(const Options& options) : s_(std::make_unique<State>()) {
+    quiet_driver_messages();
     State& s = *s_;
     const bool opened = (options.use_device && s.open_device()) ||
                         (options.use_loopback && s.open_loopback(std::max(8000, options.loopback_rate)));
     if (!opened) {
         s.output = Output::silent;
-        s.description = options.use_device || options.use_loopback
-                            ? "silent: no sound device and no loopback device could be opened"
-                            : "silent: asked for no output";
+        s.description = options.use_device ? kNoDevice
+                        : options.use_loopback ? "silent: no loopback device could be opened"
+                                               : "silent: asked for no output";
         return;
     }
     s.make_sources(std::max(1, options.voices));

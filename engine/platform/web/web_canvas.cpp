@@ -22,6 +22,22 @@ EM_JS(void, lt_web_audio_set_running, (int running), {
     }
 });
 
+// A restored context has none of the lost one's objects, but emscripten's tables still name them:
+// a renderer of the lost context that deletes its buffers on its way out would hand WebGL objects of
+// another context ("object does not belong to this context", once per object). Emptied here, every
+// such delete finds nothing and does nothing, as GL does for a name it does not know. New objects get
+// new names (emscripten never gives a name out twice), so nothing of the new renderer is touched.
+EM_JS(void, lt_web_gl_forget_lost_objects, (), {
+    if (typeof GL === 'undefined') return;
+    var tables = [GL.buffers, GL.textures, GL.programs, GL.shaders, GL.framebuffers, GL.renderbuffers, GL.vaos,
+                  GL.samplers, GL.transformFeedbacks, GL.queries, GL.syncs];
+    for (var t = 0; t < tables.length; ++t) {
+        var table = tables[t];
+        if (!table) continue;
+        for (var i = 0; i < table.length; ++i) table[i] = null;
+    }
+});
+
 namespace lt {
 
 WebCanvas::~WebCanvas() {
@@ -224,6 +240,7 @@ int WebCanvas::on_context(int type, const void*, void* user) {
     }
     c.lost_ = false;
     c.events_.context_restored = true;
+    lt_web_gl_forget_lost_objects();
     return EM_TRUE;
 }
 

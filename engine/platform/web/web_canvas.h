@@ -21,7 +21,9 @@ struct CanvasEvents {
     bool hidden = false;           // the page went to the background
     bool shown = false;            // and came back
     bool context_lost = false;
-    bool context_restored = false;  // the renderer must be built anew
+    // The renderer must be built anew. The lost context's objects are forgotten by then: a renderer
+    // of that context may be destroyed without a word from WebGL.
+    bool context_restored = false;
     bool first_gesture = false;    // the first tap or click: sound may start now
 };
 

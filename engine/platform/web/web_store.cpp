@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/store_json.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
@@ -94,61 +96,6 @@ public:
 };
 #endif
 
-json float_json(float f) {
-    if (std::isnan(f)) return "nan";
-    if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
-    if (f == 0.0f && std::signbit(f)) return "-0";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(f));
-    return json::parse(text);  // a number with the same digits: nlohmann would print it shorter as a double
-}
-
-std::optional<float> float_from(const json& v) {
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 3.4028235e38) return std::nullopt;
-        return static_cast<float>(d);
-    }
-    if (!v.is_string()) return std::nullopt;
-    const std::string& s = v.get_ref<const std::string&>();
-    if (s == "nan") return std::nanf("");
-    if (s == "inf") return INFINITY;
-    if (s == "-inf") return -INFINITY;
-    if (s == "-0") return -0.0f;
-    return std::nullopt;
-}
-
-// A value as the log shows it, cut short when long.
-std::string shown(const json& v) {
-    constexpr std::size_t kShown = 40;
-    std::string text = v.dump();
-    if (text.size() > kShown) text = text.substr(0, kShown) + "...";
-    return text;
-}
-
-// The integer a JSON value holds when it fits 32 bits. Integers past 64 bits parse as unsigned (or
-// as floats) and must not wrap: 18446744073709551615 is not -1.
-std::optional<std::int32_t> int32_from(const json& v, std::string& why) {
-    if (v.is_number_unsigned()) {
-        const auto n = v.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(INT32_MAX)) {
-            why = shown(v) + " does not fit 32 bits";
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(n);
-    }
-    if (v.is_number_integer()) {
-        const auto n = v.get<std::int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) {
-            why = shown(v) + " does not fit 32 bits";
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(n);
-    }
-    why = shown(v) + " is not an integer";
-    return std::nullopt;
-}
-
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -164,7 +111,7 @@ std::string WebStore::encode(const Store& store) {
         if (value.type == StoreType::integer)
             ints[key] = value.i;
         else
-            floats[key] = float_json(value.f);
+            floats[key] = store_float_json(value.f);
     }
     json doc = json::object();
     doc["format"] = kFormatVersion;
@@ -203,7 +150,7 @@ std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::
     if (ints != doc.end()) {
         for (const auto& [key, value] : ints->items()) {
             std::string bad;
-            if (const auto n = int32_from(value, bad))
+            if (const auto n = store_int_from_json(value, bad))
                 out.rows.emplace_back(key, StoreValue::of_int(*n));
             else
                 out.dropped.push_back("int \"" + key + "\": " + bad);
@@ -211,10 +158,10 @@ std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::
     }
     if (floats != doc.end()) {
         for (const auto& [key, value] : floats->items()) {
-            if (const auto f = float_from(value))
+            if (const auto f = store_float_from_json(value))
                 out.rows.emplace_back(key, StoreValue::of_float(*f));
             else
-                out.dropped.push_back("float \"" + key + "\": " + shown(value) + " is not a 32-bit float");
+                out.dropped.push_back("float \"" + key + "\": " + shown_json(value) + " is not a 32-bit float");
         }
     }
     return out;

@@ -211,6 +211,8 @@ TEST(AudioSource, WithoutAnAudioServiceIsSilentAndSaysSo) {
 struct Heard {
     int plays = 0;
     const AudioClip* music = nullptr;
+    float music_volume = 0.0f;
+    int music_starts = 0;
     bool muted = false;
     float master = 1.0f;
 };
@@ -219,8 +221,12 @@ struct RecordingBackend final : AudioBackend {
     explicit RecordingBackend(Heard& h) : heard(h) {}
     Heard& heard;
     void play(const AudioClip&, float) override { ++heard.plays; }
-    void set_music(const AudioClip* clip, float) override { heard.music = clip; }
-    void set_music_volume(float) override {}
+    void set_music(const AudioClip* clip, float volume) override {
+        heard.music = clip;
+        heard.music_volume = volume;
+        heard.music_starts += clip != nullptr;
+    }
+    void set_music_volume(float volume) override { heard.music_volume = volume; }
     void set_muted(bool m) override { heard.muted = m; }
     void set_master_volume(float v) override { heard.master = v; }
 };
@@ -255,6 +261,40 @@ TEST(AudioSystem, ANewOutputTakesOverMuteVolumeAndMusicAndGetsEveryClipMade) {
     ASSERT_NE(null_again, nullptr) << "no output means the null one";
     EXPECT_NE(null_again->music(), nullptr);
     EXPECT_FLOAT_EQ(null_again->master_volume(), 0.5f);
+}
+
+// The music switch: the loop goes quiet and keeps its place; effects, a new song, a volume change
+// in the scene and a new output all stay quiet until it is heard again.
+TEST(AudioSystem, SilencedMusicStaysQuietWhateverStartsOrChangesAndEffectsStillPlay) {
+    AudioWorld t;
+    AudioSource* song = t.source("backSong", "music_loop", true, true);
+    song->volume = 0.25f;
+    AudioSource* fx = t.source("Sound");
+    t.step();
+    t.audio->set_music_muted(true);
+    EXPECT_FLOAT_EQ(t.out->music_volume(), 0.0f);
+    EXPECT_EQ(t.out->music(), t.audio->clips().find("music_loop")) << "it keeps playing, unheard";
+    fx->play_one_shot("coin", 0.5f);
+    EXPECT_EQ(t.out->played().size(), 1u) << "effects are not the music";
+
+    song->volume = 0.4f;
+    t.step();
+    EXPECT_FLOAT_EQ(t.out->music_volume(), 0.0f) << "a volume change in the scene is not heard";
+    // A scene change brings its own song.
+    t.world->destroy(&song->object());
+    t.step();
+    AudioSource* next = t.source("nextSong", "music_loop", true, true);
+    next->volume = 0.3f;
+    t.step();
+    EXPECT_EQ(t.out->music(), t.audio->clips().find("music_loop"));
+    EXPECT_FLOAT_EQ(t.out->music_volume(), 0.0f) << "the next scene's song starts silenced";
+    Heard device;
+    t.audio->set_backend(std::make_unique<RecordingBackend>(device));
+    EXPECT_FLOAT_EQ(device.music_volume, 0.0f) << "so does the song on a new output";
+
+    t.audio->set_music_muted(false);
+    EXPECT_FLOAT_EQ(device.music_volume, 0.3f) << "heard again at the song's own volume";
+    EXPECT_EQ(device.music_starts, 1) << "from where it was, not from its start";
 }
 
 TEST(AudioSource, LoadsFromSceneDataAndPlaysFromAButtonOperation) {

@@ -21,14 +21,20 @@ namespace {
 
 using json = nlohmann::json;
 using test::lines_of;
+using test::eventually;
 using test::ToolRun;
 
 const std::string kFixtures = std::string(LT_SOURCE_DIR) + "/tests/fixtures/cli";
 const std::string kTown = kFixtures + "/town";  // 0: traffic (a spawner of vans), 1: still (objects only)
 
 // Runs of the tool in a scratch folder per test (see ToolTest), and the one-line dumps they print.
+// The fixture scenes are made of the tests' sample components, so the tool runs here in the build
+// that registers them beside the game's; its flags, statuses and output are the tool's own.
 class CliTest : public test::ToolTest {
 protected:
+    using ToolTest::run;
+    test::ToolRun run(std::vector<std::string> args) const { return run(LT_FIXTURE_HEADLESS_BIN, std::move(args)); }
+
     // The one JSON line a dump run prints (and nothing else).
     json single_json_line(const ToolRun& r) const {
         EXPECT_EQ(r.status, 0) << r.err;
@@ -221,23 +227,12 @@ TEST_F(CliTest, GameWritesReachTheStoreFile) {
 
 // --- One copy per store ------------------------------------------------------------------------
 
-// Waits on state, not on time: checks every few milliseconds until it holds or a generous limit
-// (for a loaded machine) passes.
-bool eventually(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // Two copies on one file would each save over the other's progress. While one plays, a second
 // copy (headless or the desktop game) refuses that file in one line, changes nothing in it and
 // exits with the store status; given another file it plays. A copy that dies frees the file.
 TEST_F(CliTest, SecondCopyOnAStoreInPlaySaysSoAndLeavesItAlone) {
     const std::string file = scratch("progress.sqlite");
-    auto first = start(LT_HEADLESS_BIN, {"--data", kTown, "--store", file, "--set", "Money=100", "--seconds", "1000000"});
+    auto first = start(LT_FIXTURE_HEADLESS_BIN, {"--data", kTown, "--store", file, "--set", "Money=100", "--seconds", "1000000"});
     ASSERT_TRUE(eventually([&] { return store_test::peek_int(file, "Money") == 100; })) << "the first copy never saved";
 
     struct Second {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "engine/input/input.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/picture.h"
+#include "engine/render/renderer.h"
+#include "engine/render/still_layer.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
 #include "tests/engine/render/offscreen_fixture.h"
@@ -88,6 +91,36 @@ TEST_F(DesktopTest, F12WritesThePictureOfTheFrameOnScreen) {
     EXPECT_GT(p->pixel(size.x / 2, size.y / 2)[0], 250) << "the red panel in the middle";
     EXPECT_GT(p->pixel(1, 1)[2], 250) << "the camera's blue around it";
     EXPECT_GT(game_->first_frame_ms(), 0.0);
+}
+
+TEST_F(DesktopTest, TheWindowShowsTheFrameAsItIsDrawnOffscreen) {
+    // On the software renderer the window is drawn through a framebuffer of our own, so frames
+    // start from the still layer once the scenery has settled; the window shows exactly that
+    // frame, as the F12 picture of it is (the offscreen window keeps its pixels after a swap).
+    for (int i = 0; i <= 2 * static_cast<int>(StillLayer::kSettleFrames); ++i) ASSERT_TRUE(game_->frame());
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F12;
+    SDL_PushEvent(&key);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_GT(game_->renderer().stats().still, 0) << "the block should be drawn from the still layer";
+    auto shot = read_png(game_->last_screenshot());
+    ASSERT_TRUE(shot);
+    const GlApi& gl = game_->window().gl();
+    const glm::ivec2 size = game_->window().drawable_size();
+    Picture window(size.x, size.y);
+    std::vector<std::uint8_t> rows(window.rgba.size());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(rows.data() + static_cast<std::size_t>(size.y - 1 - y) * stride, stride,
+                    window.rgba.data() + static_cast<std::size_t>(y) * stride);
+    for (std::size_t i = 3; i < window.rgba.size(); i += 4) window.rgba[i] = 255;
+    EXPECT_GT(window.pixel(size.x / 2, size.y * 3 / 4)[1], 100) << "the green block below the panel";
+    const PictureDiff d = compare_pictures(*shot, window);
+    EXPECT_EQ(d.differing_pixels, 0u) << "by up to " << d.max_channel_delta;
 }
 
 TEST_F(DesktopTest, StoreIsWrittenWhenFocusIsLostAndOnQuit) {

@@ -11,11 +11,13 @@
 #include "engine/core/assets.h"
 #include "engine/lt.h"
 #include "engine/register_engine.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
 #include "game/register_game.h"
+#include "tests/support/sample_types.h"
 
 namespace lt::test {
 
@@ -39,6 +41,19 @@ inline void register_everything(World& world) {
     register_engine_types(world.types());
     install_engine_systems(world);
     game::register_game_types(world.types());
+    test::register_sample_types(world.types());
+}
+
+// An object with a mesh of a kind, colour and size, placed at a point.
+inline MeshRenderer* add_mesh(World& world, const std::string& name, MeshKind kind, vec3 at, Color color,
+                              vec3 size = vec3(1.0f)) {
+    Object* o = world.create_object(name);
+    o->transform().set_position(at);
+    auto* m = o->add_component<MeshRenderer>();
+    m->mesh = kind;
+    m->color = color;
+    m->size = size;
+    return m;
 }
 
 // One offscreen renderer for the whole suite: making a context and baking the font takes longer

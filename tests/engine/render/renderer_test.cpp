@@ -36,13 +36,7 @@ struct Scene3D {
         camera->background = kBackground;
     }
     MeshRenderer* add(const std::string& name, MeshKind kind, vec3 at, Color color, vec3 size = vec3(1.0f)) {
-        Object* o = world.create_object(name);
-        o->transform().set_position(at);
-        auto* m = o->add_component<MeshRenderer>();
-        m->mesh = kind;
-        m->color = color;
-        m->size = size;
-        return m;
+        return add_mesh(world, name, kind, at, color, size);
     }
 };
 

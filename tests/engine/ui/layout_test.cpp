@@ -117,6 +117,58 @@ TEST(Layout, ChildrenFollowTheirParentsRectangleAndScale) {
     EXPECT_FALSE(loose->add_component<RectTransform>()->screen_rect()) << "no canvas encloses it";
 }
 
+struct SafeAreaCase {
+    const char* name;
+    Input::Insets insets;  // pixels
+    bool keeps_to_it;      // the canvas's safe_area
+    UiRect top_right, bottom_bar;
+};
+
+// A phone's notch and home bar push the elements anchored to the edges inward, on a canvas that keeps
+// to the safe area, and only there; taps find them where they are drawn. The canvas is at scale 1
+// (1080x1920), so units are pixels.
+TEST(Layout, ACanvasThatKeepsToTheSafeAreaPlacesItsEdgesInsideTheInsets) {
+    const UiRect corner{{860, 20}, {1060, 120}}, bar{{0, 1720}, {1080, 1920}};
+    const SafeAreaCase cases[] = {
+        {"no insets", {}, true, corner, bar},
+        {"notch and home bar", {0, 90, 0, 60}, true, {{860, 110}, {1060, 210}}, {{0, 1660}, {1080, 1860}}},
+        {"held sideways", {80, 0, 120, 40}, true, {{740, 20}, {940, 120}}, {{80, 1680}, {960, 1880}}},
+        {"a canvas that covers the whole screen", {0, 90, 0, 60}, false, corner, bar},
+        // Nonsense from a browser counts as no inset.
+        {"negative and not a number", {-30, std::nanf(""), INFINITY, -1}, true, corner, bar},
+    };
+    for (const SafeAreaCase& c : cases) {
+        UiWorld t;
+        t.canvas->get_component<Canvas>()->safe_area = c.keeps_to_it;
+        t.world->input().set_safe_insets(c.insets);
+        auto* button = t.button("Corner", t.canvas, {-20, -20}, {200, 100});
+        auto* r = button->object().get_component<RectTransform>();
+        r->anchor_min = r->anchor_max = r->pivot = {1, 1};
+        Object* strip = t.box("Bar", t.canvas, {0, 0}, {0, 200});
+        auto* b = strip->get_component<RectTransform>();
+        b->anchor_min = {0, 0};
+        b->anchor_max = {1, 0};
+        b->pivot = {0.5f, 0};
+        expect_rect(r->screen_rect(), c.top_right, std::string(c.name) + ": top right");
+        expect_rect(b->screen_rect(), c.bottom_bar, std::string(c.name) + ": bottom bar");
+        t.tap(c.top_right.center());
+        EXPECT_EQ(button->clicks, 1) << c.name << ": a tap where it is drawn presses it";
+    }
+}
+
+TEST(Layout, InsetsThatMeetLeaveALineInsteadOfARectangleTurnedInsideOut) {
+    UiWorld t({1000, 1000});
+    auto* canvas = t.canvas->get_component<Canvas>();
+    canvas->safe_area = true;
+    t.canvas->get_component<CanvasScaler>()->reference_resolution = {1000, 1000};
+    t.world->input().set_safe_insets({600, 0, 1400, 0});  // 2000 px of insets on a 1000 px screen
+    const UiPlacement p = canvas_placement(*canvas, {1000, 1000});
+    EXPECT_FLOAT_EQ(p.canvas_rect().min.x, 300.0f) << "shared as the insets are, 3 to 7";
+    EXPECT_FLOAT_EQ(p.canvas_rect().max.x, 300.0f);
+    EXPECT_FLOAT_EQ(p.canvas_rect().min.y, 0.0f);
+    EXPECT_FLOAT_EQ(p.canvas_rect().max.y, 1000.0f);
+}
+
 TEST(Layout, WorldCanvasIsPlacedByItsTransformAndSeenThroughTheCamera) {
     UiWorld t;
     Object* cam_object = t.world->create_object("Main Camera");

@@ -79,11 +79,6 @@ struct AvatarWorld : lt::test::TestWorld {
         lt::Object* visual = world->create_object("Body", avatar);
         animator = visual->add_component<lt::Animator>();
     }
-    ~AvatarWorld() {
-        GameManager::intance = nullptr;
-        CameraSwitcher::intance = nullptr;
-        ScoreManager::intance = nullptr;
-    }
 
     // The director with its four cameras and a background-music object.
     GameManager* add_director() {

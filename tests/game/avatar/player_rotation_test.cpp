@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/avatar/control_point.h"
+#include "game/base/ride_park.h"
 #include "tests/game/avatar/avatar_world.h"
 
 namespace game::test {
@@ -137,28 +138,16 @@ TEST(AvatarCarry, TheCountFollowsTheHoldPointOnlyInPlay) {
 
 // --- Control points ---------------------------------------------------------------------------
 
-// Stands in for the ride park's manager when the ride park is not built into this binary; either
-// way it is made and read through the registry, as the avatar reaches it.
-struct RideParkStandIn : lt::Component {
+// Stands in for the ride park's manager: the avatar sees the park only as a RidePark.
+struct StandInPark : RidePark {
     int currentLuna = 0;
+    bool queue_open(std::size_t) const override { return false; }
+    void select_ride(int ride) override { currentLuna = ride; }
 };
 
-struct ValueWriter final : lt::FieldWriter {
-    lt::json object(const lt::Object*) override { return nullptr; }
-    lt::json template_ref(const lt::Object*) override { return nullptr; }
-    std::string layer_name(int) override { return {}; }
-};
-
-lt::Component* add_ride_park(AvatarWorld& t) {
-    lt::Registry& types = t.world->types();
-    if (!types.find("ClickerManager"))
-        types.add<RideParkStandIn>("ClickerManager").field("currentLuna", &RideParkStandIn::currentLuna);
-    return t.world->add_component(*t.world->create_object("RidePark"), *types.find("ClickerManager"));
-}
-
-int current_ride(const lt::Component& manager) {
-    ValueWriter writer;
-    return manager.type().field("currentLuna")->write(manager, writer).get<int>();
+StandInPark* add_ride_park(AvatarWorld& t) {
+    if (!t.world->types().find("StandInPark")) t.world->types().add<StandInPark>("StandInPark").base<RidePark>();
+    return t.world->create_object("RidePark")->add_component<StandInPark>();
 }
 
 struct PointCase {
@@ -177,7 +166,7 @@ TEST_P(AvatarControlPoint, StepsIntoTheCheckoutOfItsNumber) {
     const PointCase& c = GetParam();
     AvatarWorld t;
     t.add_director();
-    lt::Component* park = add_ride_park(t);
+    StandInPark* park = add_ride_park(t);
     lt::Object* point = t.world->create_object("ControlPoint");
     point->set_tag(c.tag);
     point->transform().set_position({0, 0, 10});
@@ -193,7 +182,7 @@ TEST_P(AvatarControlPoint, StepsIntoTheCheckoutOfItsNumber) {
     t.step(3);
     EXPECT_EQ(t.live_camera(), c.live_camera);
     EXPECT_EQ(t.pc->playerstate, c.state);
-    EXPECT_EQ(current_ride(*park), c.ride);
+    EXPECT_EQ(park->currentLuna, c.ride);
     EXPECT_EQ(t.warnings_containing("has no ControlPoint component"), c.marker || c.tag[0] != 'C' ? 0 : 1);
     if (c.state == PlayerState::InControlPoint) {
         t.step(121);

@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "game/avatar/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/sound_manager.h"
 #include "game/register_game.h"
@@ -81,13 +82,19 @@ TEST(Director, SettingsToggleAndBothSoundButtonsToggleTheSound) {
 
     SoundManager* sound = SoundManager::instance.get();
     ASSERT_NE(sound, nullptr);
-    auto* on = t.at("LevelFrame/FrameCanvas/allBTN/SoundOn")->get_component<lt::Button>();
-    auto* off = t.at("LevelFrame/FrameCanvas/allBTN/SoundOff")->get_component<lt::Button>();
+    auto* on = t.at("LevelFrame/FrameCanvas/allBTN/SoundRow/SoundOn")->get_component<lt::Button>();
+    auto* off = t.at("LevelFrame/FrameCanvas/allBTN/SoundRow/SoundOff")->get_component<lt::Button>();
     t.at("LevelFrame/FrameCanvas/allBTN")->set_active(true);
-    on->click();
-    EXPECT_FALSE(sound->sound) << "the on button toggles too";
+    // The two make one switch: the button of the other state is the one on show.
+    EXPECT_TRUE(off->object().active_self());
+    EXPECT_FALSE(on->object().active_self());
     off->click();
-    EXPECT_TRUE(sound->sound);
+    EXPECT_FALSE(sound->sound);
+    t.step();
+    EXPECT_TRUE(on->object().active_self());
+    EXPECT_FALSE(off->object().active_self());
+    on->click();
+    EXPECT_TRUE(sound->sound) << "the on button toggles too";
 
     auto& backend = dynamic_cast<lt::NullAudioBackend&>(t.world->system<lt::AudioSystem>()->backend());
     const std::size_t before = backend.played().size();

@@ -34,10 +34,6 @@ struct RewardWorld : lt::test::TestWorld {
         step();
         at("LevelFrame/PanelCanvas/finishUI")->set_active(true);
     }
-    ~RewardWorld() {
-        GameManager::intance = nullptr;
-        ScoreManager::intance = nullptr;
-    }
     lt::Object* at(const std::string& path) { return world->find_path(path); }
     CoinsManagerFinish& coins() { return *at("LevelFrame/PanelCanvas/finishUI/CoinsManagerFinish")->get_component<CoinsManagerFinish>(); }
     std::size_t coins_on_show() { return at("LevelFrame/PanelCanvas/finishUI/CoinsManagerFinish")->transform().child_count(); }

@@ -17,7 +17,6 @@ struct WalletWorld : lt::test::TestWorld {
         label = text->add_component<lt::Text>();
         wallet = world->create_object("Wallet")->add_component<ScoreManager>();
     }
-    ~WalletWorld() { ScoreManager::intance = nullptr; }
 };
 
 TEST(Wallet, LabelFormsByBalance) {

@@ -83,10 +83,6 @@ struct PointWorld : lt::test::TestWorld {
         bar->fill_amount = 0.0f;
         mp->ScroolBar = bar_canvas;
     }
-    ~PointWorld() {
-        ScoreManager::intance = nullptr;
-        SoundManager::instance = nullptr;
-    }
 
     void stand_on_it() { avatar->transform().set_position({0, 0, 0}); }
     void walk_away() { avatar->transform().set_position(kAway); }

@@ -37,10 +37,6 @@ struct RideWalk : lt::test::TestWorld {
         world->scenes().set_assets(std::make_shared<lt::Assets>(std::string(LT_SOURCE_DIR)));
         world->scenes().set_build({"tests/game/money_points/ride_walk.json"});
     }
-    ~RideWalk() {
-        GameManager::intance = nullptr;
-        ScoreManager::intance = nullptr;
-    }
     void load() {
         std::vector<std::string> errors;
         const bool loaded = world->scenes().load_now(0, &errors);

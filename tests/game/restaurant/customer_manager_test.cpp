@@ -129,7 +129,7 @@ TEST(CustomerManagerSpawn, AShortTemplateListSpawnsWhatItHasAndSaysWhatIsMissing
     }
     const auto said = t.warnings();
     EXPECT_EQ(said.size(), 7u) << "Customers[2] to [7] and Paths[0], once each";
-    EXPECT_EQ(std::count(said.begin(), said.end(), "Queue: CustomerManager: Paths[0] is missing; skipped"), 1);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Queue: CustomerManager.Paths[0]"), 1);
 }
 
 struct EmployeeWorld : RestaurantWorld {
@@ -168,7 +168,7 @@ TEST(EmployeeManager, WithoutATemplateNothingIsSeededAndTheFlagStaysForTheOthers
     t.step();
     EXPECT_EQ(t.root->transform().child_count(), 0u);
     EXPECT_EQ(t.store.get_int("FirstTime"), 0);
-    EXPECT_EQ(t.warnings(), (std::vector<std::string>{"Staff: EmployeeManager: Emplooyes[0] is missing; skipped"}));
+    EXPECT_EQ(t.warnings(), (std::vector<std::string>{"Staff: EmployeeManager.Emplooyes[0]"}));
 }
 
 }  // namespace

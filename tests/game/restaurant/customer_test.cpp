@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "game/base/ride_park.h"
 #include "game/restaurant/customer.h"
 #include "tests/game/restaurant/restaurant_world.h"
 
@@ -229,37 +230,27 @@ TEST(CustomerPayment, AHoldPointWithEnoughItemsMakesTheCustomerFull) {
     EXPECT_TRUE(c->CustomerFull) << "never cleared";
 }
 
-// Stands in for the ride park's manager where it is not built yet: the customers read only its
-// three queue objects.
-struct RideParkQueues : lt::Component {
+// Stands in for the ride park's manager: customers see the park only as a RidePark.
+struct StandInPark : RidePark {
     std::vector<lt::ObjectRef> Queues;
+    bool queue_open(std::size_t i) const override {
+        return i < Queues.size() && Queues[i].get() && Queues[i].get()->active_in_hierarchy();
+    }
+    void select_ride(int) override {}
 };
 
-// Resolves scene paths for setting a field through the registry.
-struct PathReader final : lt::FieldReader {
-    lt::World& world;
-    explicit PathReader(lt::World& w) : world(w) {}
-    lt::ObjectRef object(std::string_view path) override { return world.find_path(path); }
-    lt::TemplateRef template_ref(std::string_view) override { return {}; }
-    int layer(std::string_view) override { return 0; }
-};
-
-// A ride park manager whose queues 0, 1, 2 are open or not. Queue 2 is closed by deactivating its
-// parent, so "open" means active in the hierarchy.
+// A ride park whose queues 0, 1, 2 are open or not. Queue 2 is closed by deactivating its parent,
+// so "open" means active in the hierarchy.
 void add_ride_park(RestaurantWorld& t, bool q0, bool q1, bool q2) {
-    if (!t.world->types().find("ClickerManager"))
-        t.world->types().add<RideParkQueues>("ClickerManager").field("Queues", &RideParkQueues::Queues);
-    const lt::TypeInfo& type = *t.world->types().find("ClickerManager");
+    if (!t.world->types().find("StandInPark")) t.world->types().add<StandInPark>("StandInPark").base<RidePark>();
     lt::Object* park = t.world->create_object("Park");
     lt::Object* q[] = {t.world->create_object("Q0", park), t.world->create_object("Q1", park),
                        t.world->create_object("Closed", park)};
-    t.world->create_object("Q2", q[2]);
+    lt::Object* q2_object = t.world->create_object("Q2", q[2]);
     q[0]->set_active(q0);
     q[1]->set_active(q1);
     q[2]->set_active(q2);
-    lt::Component* manager = t.world->add_component(*t.world->create_object("ClickerManager"), type);
-    PathReader reader(*t.world);
-    type.field("Queues")->read(*manager, lt::json::array({"Park/Q0", "Park/Q1", "Park/Closed/Q2"}), reader);
+    t.world->create_object("RidePark")->add_component<StandInPark>()->Queues = {q[0], q[1], q2_object};
 }
 
 TEST(CustomerMenu, ChoosesAMenuFromTheRideParksOpenQueues) {
@@ -323,10 +314,10 @@ TEST(CustomerFaults, MissingPiecesAreSkippedAndSaidOnce) {
     EXPECT_EQ(t.store.get_int("order3"), -1) << "the rest of the payment still happens";
     const auto said = t.warnings();
     const std::vector<std::string> expected = {
-        "Bare: Customer: holdPoint is missing; skipped",     "Bare: Customer: pointCheck is missing; skipped",
-        "Bare: Customer: PathFollower is missing; skipped",  "Bare: Customer: Animator is missing; skipped",
-        "Payer: Customer: PathFollower is missing; skipped", "Payer: Customer: Animator is missing; skipped",
-        "Payer: Customer: ScoreManager is missing; skipped", "Payer: Customer: MoneyValue is missing; skipped",
+        "Bare: Customer.holdPoint",     "Bare: Customer.pointCheck",
+        "Bare: Customer.PathFollower",  "Bare: Customer.Animator",
+        "Payer: Customer.PathFollower", "Payer: Customer.Animator",
+        "Payer: Customer.ScoreManager", "Payer: Customer.MoneyValue",
     };
     EXPECT_EQ(std::set<std::string>(said.begin(), said.end()), std::set<std::string>(expected.begin(), expected.end()));
     EXPECT_EQ(said.size(), expected.size()) << "each said once";

@@ -243,7 +243,7 @@ TEST(DragStep, WithoutAnAvatarNothingHappensAndItIsSaidOnce) {
     t.step(3);
     EXPECT_FALSE(t.drag->dragging);
     EXPECT_EQ(t.warnings(),
-              (std::vector<std::string>{"Drag: DragController: player (PlayerController) is missing; skipped"}));
+              (std::vector<std::string>{"Drag: DragController.player (PlayerController)"}));
 }
 
 struct ProbeWorld : RestaurantWorld {

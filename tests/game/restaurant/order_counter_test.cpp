@@ -61,7 +61,6 @@ struct DropWorld : RestaurantWorld {
             tray->OrderPoints.push_back(slot);
         }
     }
-    ~DropWorld() { SoundManager::instance = nullptr; }
 
     OrderControl* item(int kind, lt::vec3 at = kHome) {
         lt::Object* o = world->create_object("Item" + std::to_string(kind));
@@ -253,11 +252,11 @@ TEST(OrderDrop, ASceneThatDoesNotFitIsSkippedAndSaidOnce) {
         bool drop_order_point;
         const char* warning;
     };
-    for (const Row& row : {Row{"kind out of range", 4, false, false, "Item4: OrderControl: OrderType 1 to 3 is missing; skipped"},
-                           Row{"kind zero", 0, false, false, "Item0: OrderControl: OrderType 1 to 3 is missing; skipped"},
+    for (const Row& row : {Row{"kind out of range", 4, false, false, "Item4: OrderControl.OrderType 1 to 3"},
+                           Row{"kind zero", 0, false, false, "Item0: OrderControl.OrderType 1 to 3"},
                            Row{"slot without OrderCheck", 1, true, false,
-                               "Item1: OrderControl: OrderCheck (on Slot1) is missing; skipped"},
-                           Row{"no order point", 1, false, true, "Item1: OrderControl: OrderPoint is missing; skipped"}}) {
+                               "Item1: OrderControl.OrderCheck (on Slot1)"},
+                           Row{"no order point", 1, false, true, "Item1: OrderControl.OrderPoint"}}) {
         SCOPED_TRACE(row.what);
         DropWorld t;
         t.point->order1 = true;

@@ -113,7 +113,7 @@ TEST(OrderPointSeating, SeatsPassAnEmptyOrderPointAndOnlySeatsAreSeated) {
     lt::Object* bare = t.seat("Capsule", false);
     t.pass_through(bare);
     EXPECT_EQ(first->transform().parent(), t.point);
-    EXPECT_EQ(t.warnings(), (std::vector<std::string>{"OrderPoint: OrderPoint: Capsule on seat Seat is missing; skipped"}));
+    EXPECT_EQ(t.warnings(), (std::vector<std::string>{"OrderPoint: OrderPoint.Capsule on seat Seat"}));
 
     t.pass_through(s);
     EXPECT_EQ(first->transform().parent(), s) << "the ride 3 seats are tagged Capsule2";

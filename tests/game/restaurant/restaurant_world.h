@@ -21,7 +21,6 @@ struct RestaurantWorld : lt::test::TestWorld {
         register_game_types(world->types());
         customer_layer = *world->layers().intern("Customer");
     }
-    ~RestaurantWorld() { ScoreManager::intance = nullptr; }
 
     ScoreManager* wallet() { return world->create_object("Wallet")->add_component<ScoreManager>(); }
 
@@ -90,10 +89,12 @@ struct RestaurantWorld : lt::test::TestWorld {
         return t;
     }
 
+    // What the missing-reference notes name ("Bare: Customer.holdPoint"), in the order given.
     std::vector<std::string> warnings() const {
+        static const std::string kNote = " is not set; the step that needs it is skipped";
         std::vector<std::string> out;
         for (const auto& line : world->log().lines())
-            if (line.find("is missing") != std::string::npos) out.push_back(line);
+            if (const auto at = line.find(kNote); at != std::string::npos) out.push_back(line.substr(0, at));
         return out;
     }
 };

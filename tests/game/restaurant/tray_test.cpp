@@ -160,7 +160,7 @@ TEST(CounterRestock, WithoutAnAvatarNothingHappensAndItIsSaidOnce) {
     t.step(300);
     EXPECT_EQ(t.on(1), 0u);
     EXPECT_EQ(t.warnings(),
-              (std::vector<std::string>{"Counter: OrderCollector: player (PlayerController) is missing; skipped"}));
+              (std::vector<std::string>{"Counter: OrderCollector.player (PlayerController)"}));
 }
 
 }  // namespace

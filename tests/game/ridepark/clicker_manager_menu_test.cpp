@@ -21,7 +21,7 @@ TEST(RideParkMenu, TheAddButtonClosesAtEachRidesCapsuleCap) {
     for (const Case& c : cases) {
         ParkWorld t;
         t.seed_existing_game(100000);
-        t.store.set_int(kRides[c.ride - 1].built_key, c.built);
+        t.store.set_int(kRides[c.ride - 1].built_key.name, c.built);
         t.step();
         t.at_ride(c.ride);
         t.step();
@@ -136,7 +136,8 @@ TEST(RideParkMenu, MoneyPointsOpenWithTheRidesAndStayOpen) {
     EXPECT_TRUE(t.money_points[2]->active_self());
 }
 
-TEST(RideParkMenu, AnIncomePurchaseChargesTheRaisedPriceOfItsStage) {
+// As in the vehicle towns: the price on the label, with the stored price raised by the stage's step.
+TEST(RideParkMenu, AnIncomePurchaseChargesTheShownPriceAndRaisesItByItsStagesStep) {
     struct Case {
         StageLevel stage;
         int raised;
@@ -152,7 +153,7 @@ TEST(RideParkMenu, AnIncomePurchaseChargesTheRaisedPriceOfItsStage) {
         t.manager->addIncome();
         EXPECT_EQ(t.store.get_int("income"), c.raised);
         EXPECT_EQ(t.store.get_int("CurrentIncome"), 1);
-        EXPECT_EQ(t.store.get_int("Money"), 1000 - c.raised);
+        EXPECT_EQ(t.store.get_int("Money"), 1000 - 75);
     }
 }
 

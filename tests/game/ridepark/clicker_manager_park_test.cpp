@@ -139,7 +139,7 @@ TEST(CapsuleRestore, ARelaunchRebuildsEachRideFromItsHighestCapsuleDown) {
     for (const Case& c : cases) {
         ParkWorld t;
         t.seed_existing_game();
-        t.store.set_int(kRides[c.ride - 1].built_key, c.stored);
+        t.store.set_int(kRides[c.ride - 1].built_key.name, c.stored);
         const std::vector<Seen> seen = watch_hub(t, c.ride, 6.0f);
         ASSERT_EQ(seen.size(), c.headings.size()) << "ride " << c.ride;
         for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -147,7 +147,7 @@ TEST(CapsuleRestore, ARelaunchRebuildsEachRideFromItsHighestCapsuleDown) {
             EXPECT_NEAR(seen[i].at, c.first_at + c.interval * static_cast<double>(i), 0.03) << "ride " << c.ride;
         }
         EXPECT_FALSE(t.manager->isLuna01 || t.manager->isLuna02 || t.manager->isLuna03) << "every restore ended";
-        EXPECT_EQ(t.store.get_int(kRides[c.ride - 1].built_key), c.stored) << "the restore writes nothing";
+        EXPECT_EQ(t.store.get_int(kRides[c.ride - 1].built_key.name), c.stored) << "the restore writes nothing";
     }
 }
 

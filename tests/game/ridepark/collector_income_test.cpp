@@ -74,7 +74,7 @@ struct CollectorWorld : ParkBase {
         return agent;
     }
     std::size_t on_stand() const { return stand->transform().child_count(); }
-    std::size_t items() { return park::live_with_tag(*world, "Item").size(); }
+    std::size_t items() { return live_with_tag(*world, "Item").size(); }
 };
 
 TEST(CollectorIncome, ATypeTwoCollectorFillsItsStandEveryFiveSecondsAndThenPauses) {

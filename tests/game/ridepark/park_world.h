@@ -16,6 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/manager_support.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/load_scene.h"
@@ -25,26 +26,16 @@
 #include "game/register_game.h"
 #include "game/restaurant/capsule.h"
 #include "game/ridepark/clicker_manager.h"
-#include "game/ridepark/park_support.h"
 #include "game/vehicles/car_type.h"
 #include "tests/support/test_world.h"
 
 namespace game::test {
 
-inline void forget_park_singletons() {
-    ScoreManager::intance = nullptr;
-    SoundManager::instance = nullptr;
-    GameManager::intance = nullptr;
-    LoadScene::intance = nullptr;
-}
-
 // The engine, the game's types and an empty scene; helpers shared by the park's tests.
 struct ParkBase : lt::test::TestWorld {
     ParkBase() : TestWorld(true) {
-        forget_park_singletons();
         register_game_types(world->types());
     }
-    ~ParkBase() { forget_park_singletons(); }
 
     lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
         lt::Object* o = world->create_object(name, parent);
@@ -58,7 +49,7 @@ struct ParkBase : lt::test::TestWorld {
     void run(float seconds) { step(static_cast<int>(seconds * 60.0f + 0.5f)); }
     double now() const { return world->time().now; }
 
-    std::vector<lt::Object*> tagged(const char* tag) { return park::live_with_tag(*world, tag); }
+    std::vector<lt::Object*> tagged(const char* tag) { return live_with_tag(*world, tag); }
     ScoreManager* add_wallet() { return object("Wallet")->add_component<ScoreManager>(); }
 
     // A trigger box at a place.

@@ -57,8 +57,8 @@ struct RideTrack : ParkBase {
         c->MoneyValue = {lt::TemplateRef{popup}};
         return c;
     }
-    std::vector<lt::Object*> popups() { return park::live_with_tag(*world, "Popup"); }
-    std::vector<lt::Object*> walking() { return park::live_with_tag(*world, "Customer"); }
+    std::vector<lt::Object*> popups() { return live_with_tag(*world, "Popup"); }
+    std::vector<lt::Object*> walking() { return live_with_tag(*world, "Customer"); }
 };
 
 TEST(IncomePoint, EveryPassPaysTheTicketReadAtThatPassWithAPopupForASecond) {

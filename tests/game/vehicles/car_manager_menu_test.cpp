@@ -364,6 +364,26 @@ TEST(UpgradeMenu, CounterSpeedUpsShortenTheIntervalUntilLevelEight) {
     EXPECT_EQ(t.speed_up_labels[0]->color, kBlack);
 }
 
+// On every road, not only the first: a counter at its last level closes its button, and a press
+// that comes anyway (a button bound elsewhere) neither shortens the interval below 1.5 s nor charges.
+TEST(UpgradeMenu, OnEveryRoadACounterAtItsLastLevelIsClosedAndAPressChangesNothing) {
+    for (int road : {0, 1, 2}) {
+        SCOPED_TRACE(road);
+        MenuWorld t(road, 1000);
+        t.store.set_float("Checkout01", 1.5f);
+        t.store.set_int("CurrentLevelF", 8);
+        t.manager->openMainMenu2();
+        t.step();
+        EXPECT_FALSE(t.speed_ups[0]->interactable);
+        EXPECT_EQ(t.speed_up_labels[0]->text, "Level 8");
+        EXPECT_EQ(t.speed_up_labels[0]->color, kBlack);
+        t.manager->SpeedUpFries();
+        EXPECT_EQ(t.store.get_float("Checkout01"), 1.5f);
+        EXPECT_EQ(t.store.get_int("CurrentLevelF"), 8);
+        EXPECT_EQ(t.store.get_int("Money"), 1000);
+    }
+}
+
 TEST(UpgradeMenu, ASpeedUpButtonAppearsWithItsQueueAndNeedsAHundred) {
     MenuWorld t(0, 99);
     t.manager->openMainMenu2();

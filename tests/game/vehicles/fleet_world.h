@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/manager_support.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
 #include "game/flow/load_scene.h"
@@ -31,20 +32,10 @@
 
 namespace game::test {
 
-// The game's singletons point into the world of a test; each test starts without them.
-inline void forget_singletons() {
-    ScoreManager::intance = nullptr;
-    SoundManager::instance = nullptr;
-    GameManager::intance = nullptr;
-    LoadScene::intance = nullptr;
-}
-
 struct GameWorld : lt::test::TestWorld {
     GameWorld() : TestWorld(true) {
-        forget_singletons();
         register_game_types(world->types());
     }
-    ~GameWorld() { forget_singletons(); }
 
     lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
         lt::Object* o = world->create_object(name, parent);
