@@ -67,7 +67,8 @@ function statFile(file) {
 // Resolves with the listening server; port 0 takes a free one (server.address().port).
 // server.setRoot(dir) serves another folder from then on (a new release deployed in place).
 // `log`, when given, is called once per answer with {method, path, status, encoding, bytes}.
-export function serve(root, { host = '127.0.0.1', port = 0, log = null } = {}) {
+// `compressed: false` sends every file as it is (to measure what the copies save).
+export function serve(root, { host = '127.0.0.1', port = 0, log = null, compressed = true } = {}) {
   let base = path.resolve(root);
   const server = http.createServer((req, res) => {
     const target = req.url || '';
@@ -90,7 +91,7 @@ export function serve(root, { host = '127.0.0.1', port = 0, log = null } = {}) {
     if (!st) { answer(404, {}, 'not found\n'); return; }
 
     const accepted = acceptedEncodings(req.headers['accept-encoding']);
-    const copies = kEncodings.map((e) => ({ ...e, st: statFile(file + e.suffix) })).filter((e) => e.st);
+    const copies = !compressed ? [] : kEncodings.map((e) => ({ ...e, st: statFile(file + e.suffix) })).filter((e) => e.st);
     const chosen = copies.find((e) => accepted.has(e.name)) || null;
     const sent = chosen ? { file: file + chosen.suffix, st: chosen.st } : { file, st };
     const headers = {

@@ -38,9 +38,9 @@ export function launchOptions() {
 // A server of a test's own, for one that watches what is asked of it (`requests`: one entry per
 // answer, {method, path, status, encoding, bytes}), serves another release (server.setRoot) or
 // goes away (stop: the network is gone).
-export async function ownServer(dir = pageDir) {
+export async function ownServer(dir = pageDir, options = {}) {
   const requests = [];
-  const server = await serve(dir, { log: (r) => requests.push(r) });
+  const server = await serve(dir, { ...options, log: (r) => requests.push(r) });
   return {
     server,
     requests,
