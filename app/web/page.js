@@ -68,6 +68,7 @@
     elsewhere.hidden = false;
   }
   function play() {
+    mark('playing');
     playing = true;
     try { localStorage.setItem(kOwnerKey, token); } catch (e) { /* storage refused: the game says so */ }
     elsewhere.hidden = true;
@@ -398,20 +399,29 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  // Everything downloads at once (index.html has preloaded the three files): the code is compiled
-  // as it streams in, and laptown.js runs once the data is here, so that its loader takes the data
-  // from the page instead of asking the network again.
-  function loadGame() {
-    const wasm = fetched(files.wasm.url);
-    compiled = wasm.then((response) => {
+  // Everything downloads at once (index.html has preloaded the three files), and before this tab
+  // knows whether it plays: asking for the lock can take a few hundred milliseconds while the page
+  // before it lets go. The code is compiled as it streams in; laptown.js runs only once this tab
+  // plays and the data is here, so that its loader takes the data from the page instead of asking
+  // the network again. A download that fails is reported only to a tab that plays.
+  let packageRead = null;
+  function download() {
+    if (packageRead) return;
+    compiled = fetched(files.wasm.url).then((response) => {
       mark('code-arriving');
       readCounted(response.clone(), parts.wasm, false).then(() => mark('code-arrived')).catch(() => { /* the compile reports it */ });
       // A server that sends the code under another type cannot stream it into the compiler.
       if ((response.headers.get('Content-Type') || '').split(';')[0].trim() === 'application/wasm') return WebAssembly.compileStreaming(response);
       return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
     }).then((module) => { mark('code-compiled'); return module; });
+    packageRead = fetched(files.data.url).then((response) => readCounted(response, parts.data, true));
+    compiled.catch(() => { /* loadGame reports it */ });
+    packageRead.catch(() => { /* loadGame reports it */ });
+  }
+  function loadGame() {
+    download();
     compiled.catch(failedToLoad);
-    fetched(files.data.url).then((response) => readCounted(response, parts.data, true)).then((bytes) => {
+    packageRead.then((bytes) => {
       packageData = bytes;
       const script = document.createElement('script');
       script.src = files.code.url;
@@ -420,6 +430,7 @@
       document.body.appendChild(script);
     }).catch(failedToLoad);
   }
+  download();
 
   let takeOverNow = false;
   try {

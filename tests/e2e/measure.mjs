@@ -11,7 +11,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  start, ownServer, firstFrame, controlled, pageDir, slowPhone, kSlowPhone,
+  start, ownServer, firstFrame, controlled, hide, pageDir, slowPhone, kSlowPhone,
 } from './browser.mjs';
 
 const loads = Number(process.argv[2] || 3);
@@ -58,15 +58,21 @@ async function slowVisits(label, options, repeat) {
   try {
     for (let i = 0; i < loads; ++i) {
       const page = await web.page();
+      const context = page.context();
       await slowPhone(page);
       const r = await visit(page, site);
       for (const k of Object.keys(runs)) runs[k].push(r[k]);
       if (repeat) {
+        // The player comes back later: the game opened anew in the same browser.
         await controlled(page);
-        const a = await visit(page, site);
+        await hide(page);
+        await page.close();
+        const later = await web.page({}, context);
+        await slowPhone(later);
+        const a = await visit(later, site);
         for (const k of Object.keys(again)) again[k].push(a[k]);
       }
-      await page.context().close();
+      await context.close();
     }
   } finally {
     await site.stop();
