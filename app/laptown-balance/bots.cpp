@@ -263,7 +263,7 @@ public:
     }
     void finish_up() {
         result_.simulated = now();
-        sample();
+        if (result_.samples.empty() || result_.samples.back().seconds < now()) sample();
         if (progress_) progress_(now());
     }
 
@@ -425,7 +425,7 @@ void play_town(Session& s) {
         long long goal = 0;
         if (pace.saves)
             for (const BarControl& c : bar)
-                if (c.milestone && s.shown(c.button) && !s.usable(c.button)) {
+                if (c.milestone && s.shown(c.button) && s.price_shown(c.label) > s.money()) {
                     goal = s.price_shown(c.label);
                     break;
                 }
