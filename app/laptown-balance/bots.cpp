@@ -131,7 +131,7 @@ class Session {
 public:
     Session(Game& g, const RunSpec& spec, RunResult& result, const std::function<void(double)>& progress)
         : game_(g), world(*g.world), store(g.store), spec_(spec), result_(result), progress_(progress) {
-        scene_name_ = world.active_scene() ? world.active_scene()->name : "";
+        swaps_ = world.scenes().swaps();
         names_ = milestone_names(spec.level);
         (void)game_.store.take_changes();
         frame();  // the scene starts; a new game seeds its money here
@@ -233,7 +233,7 @@ public:
             while (now() < until && !over()) {
                 const lt::vec3 at = avatar->transform().position();
                 const float left = std::hypot(goal.x - at.x, goal.z - at.z);
-                if (left < 0.25f || arrived()) {
+                if (left < 0.1f || arrived()) {
                     there = true;
                     break;
                 }
@@ -274,8 +274,8 @@ private:
         result_.milestones.push_back({name, now()});
     }
     void observe() {
-        const std::string scene = world.active_scene() ? world.active_scene()->name : "";
-        if (scene != scene_name_) {
+        // A scene load, the same scene again included (the last town reopens itself).
+        if (world.scenes().swaps() != swaps_) {
             // The level was left: by the next map or the finish's reward, the next level loads.
             reach("next map");
             left_ = true;
@@ -323,7 +323,7 @@ private:
     RunResult& result_;
     const std::function<void(double)>& progress_;
     std::vector<std::string> names_;
-    std::string scene_name_;
+    std::uint64_t swaps_ = 0;
     bool left_ = false;
     long long prev_money_ = -1, prev_earned_ = 0, spent_ = 0;
     double next_sample_ = 0.0, next_progress_ = kProgressEvery, next_look_ = 0.0;
@@ -385,18 +385,29 @@ std::vector<BarControl> town_bar(int level) {
     return bar;
 }
 
+// What the next truck point on show still asks, or 0.
+long long truck_point_price(Session& s) {
+    // A paid point is gone and its key reads 0; the next one shows once the one before is paid.
+    for (int k = 1; k <= 3; ++k) {
+        const int left = keys::NewTruck[static_cast<std::size_t>(k - 1)].get(s.store);
+        if (left <= 0) continue;
+        lt::Object* point = s.world.find("NewTruck0" + std::to_string(k));
+        return point && point->active_in_hierarchy() ? left : 0;
+    }
+    return 0;
+}
+
 // Walks onto each truck point on show that it can pay, the one after the other, standing on each
 // until it is paid off.
 void visit_truck_points(Session& s) {
     for (int k = 1; k <= 3; ++k) {
-        const std::string name = "NewTruck0" + std::to_string(k);
-        lt::Object* point = s.world.find(name);
-        if (!point || !point->active_in_hierarchy()) return;
         const auto& key = keys::NewTruck[static_cast<std::size_t>(k - 1)];
         if (key.get(s.store) <= 0) continue;
-        if (s.money() < key.get(s.store)) return;
+        lt::Object* point = s.world.find("NewTruck0" + std::to_string(k));
+        if (!point || !point->active_in_hierarchy() || s.money() < key.get(s.store)) return;
         if (!s.walk({point->transform().position()}, [] { return false; })) return;
-        s.run_until(10.0, [&] { return key.get(s.store) <= 0; });
+        if (!s.run_until(10.0, [&] { return key.get(s.store) <= 0; })) return;
+        s.run(0.2);  // the next point shows
     }
 }
 
@@ -421,6 +432,8 @@ void play_town(Session& s) {
         }
         if (s.now() < next_decision) continue;
         next_decision = s.now() + pace.decide;
+        // A walker keeps the money for the truck point on show.
+        if (pace.walks && truck_point_price(s) > 0) continue;
         // The control it saves for: the first milestone on show that it cannot afford yet.
         long long goal = 0;
         if (pace.saves)
