@@ -53,7 +53,8 @@ std::string clock_text(double seconds) {
 std::string money_text(double v) {
     const double a = std::fabs(v);
     if (a >= 1e6) return fixed(v / 1e6, 1) + "M";
-    if (a >= 1e4) return fixed(v / 1e3, 0) + "K";
+    if (a >= 1e3 && std::fmod(a, 1e3) == 0) return fixed(v / 1e3, 0) + "K";
+    if (a >= 1e4) return fixed(v / 1e3, 1) + "K";
     return fixed(v, 0);
 }
 
@@ -80,6 +81,14 @@ const char* level_title(int level) {
 
 const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#17becf"};
 
+double nice_step(double raw) {
+    if (!(raw > 0)) return 1.0;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * p) return m * p;
+    return 10.0 * p;
+}
+
 struct Series {
     std::string name;
     std::vector<std::pair<double, double>> points;
@@ -95,24 +104,32 @@ void plot(std::ostream& out, const std::string& title, const std::vector<Series>
             vmax = std::max(vmax, v);
             vmin = std::min(vmin, v);
         }
-    vmax *= 1.05;
+    // Round steps: 1, 2 or 5 times a power of ten for money; whole minutes for time.
+    const double vstep = nice_step((vmax - vmin) / 4.0);
+    vmin = std::floor(vmin / vstep) * vstep;
+    vmax = std::max(vmin + vstep, std::ceil(vmax / vstep) * vstep);
+    double tstep = 60.0;
+    for (double m : {1.0, 2.0, 5.0, 10.0, 15.0, 20.0, 30.0, 60.0})
+        if (tmax / (m * 60.0) <= 6.0) {
+            tstep = m * 60.0;
+            break;
+        }
+    tmax = std::ceil(tmax / tstep) * tstep;
     const auto x = [&](double t) { return L + (W - L - R) * t / tmax; };
     const auto y = [&](double v) { return T + (H - T - B) * (1.0 - (v - vmin) / (vmax - vmin)); };
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 " << W
         << " " << H << "\" role=\"img\"><title>" << escape_html(title) << "</title>"
         << "<rect width=\"" << W << "\" height=\"" << H << "\" fill=\"#fff\"/>"
         << "<text x=\"" << L << "\" y=\"16\" class=\"t\">" << escape_html(title) << "</text>";
-    for (int k = 0; k <= 4; ++k) {
-        const double v = vmin + (vmax - vmin) * k / 4.0, yy = y(v);
+    for (double v = vmin; v <= vmax + vstep * 0.01; v += vstep) {
+        const double yy = y(v);
         out << "<line x1=\"" << L << "\" x2=\"" << W - R << "\" y1=\"" << fixed(yy, 1) << "\" y2=\"" << fixed(yy, 1)
             << "\" stroke=\"#ddd\"/><text x=\"" << L - 6 << "\" y=\"" << fixed(yy + 4, 1) << "\" class=\"a\" text-anchor=\"end\">"
             << (money_axis ? "$" : "") << money_text(v) << "</text>";
     }
-    for (int k = 0; k <= 5; ++k) {
-        const double t = tmax * k / 5.0;
+    for (double t = 0; t <= tmax + 1e-6; t += tstep)
         out << "<text x=\"" << fixed(x(t), 1) << "\" y=\"" << H - B + 16 << "\" class=\"a\" text-anchor=\"middle\">"
             << clock_text(t) << "</text>";
-    }
     out << "<line x1=\"" << L << "\" x2=\"" << L << "\" y1=\"" << T << "\" y2=\"" << H - B << "\" stroke=\"#888\"/>"
         << "<line x1=\"" << L << "\" x2=\"" << W - R << "\" y1=\"" << H - B << "\" y2=\"" << H - B << "\" stroke=\"#888\"/>";
     for (std::size_t i = 0; i < series.size(); ++i) {
