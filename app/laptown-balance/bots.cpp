@@ -62,7 +62,7 @@ std::vector<std::string> milestone_names(int level) {
         for (const char* r : {"road 2", "road 3"}) m.emplace_back(r);
     if (level == 3)
         for (const char* s : {"stage 2", "stage 3", "stage 4", "stage 5"}) m.emplace_back(s);
-    m.emplace_back("finish");
+    if (level != 1) m.emplace_back("finish");  // the towns' truck ending; the park has none
     m.emplace_back("next map");
     return m;
 }

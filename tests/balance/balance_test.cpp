@@ -210,5 +210,13 @@ TEST_F(BalanceTool, BadArgumentsStopItWithAMessageNamingThem) {
     }
 }
 
+TEST_F(BalanceTool, ScenesThatCannotBeReadStopItWithStatus3) {
+    const auto r = balance({"--levels", "2", "--strategies", "greedy", "--data", scratch("nowhere"), "--html",
+                            scratch("x.html"), "--csv", scratch("x.csv")});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("laptown-balance: level 2: scene data: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("build.json"), std::string::npos) << "names the file: " << r.err;
+}
+
 }  // namespace
 }  // namespace balance
