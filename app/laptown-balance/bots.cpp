@@ -282,9 +282,10 @@ private:
             return;
         }
         const long long money = keys::Money.get(store), earned = keys::moneyM1.get(store);
-        // Money rises only by earnings, which the running total counts too: the rest went down by
-        // purchases (a press, or a money point the avatar stands on).
-        spent_ += prev_money_ - money + (earned - prev_earned_);
+        // Money rises by earnings, which the running total counts too, and by the finish's reward,
+        // which it does not: what it went down by beyond them was spent on purchases (a press, or
+        // a money point the avatar stands on).
+        spent_ += std::max(0LL, prev_money_ - money + (earned - prev_earned_));
         if (prev_money_ >= 0 && spent_ > 0) reach("first purchase");
         prev_money_ = money;
         prev_earned_ = earned;

@@ -348,6 +348,12 @@ void write_html(const std::vector<RunResult>& runs, const std::vector<RunResult>
             if (!find_run(runs, o.level, o.strategy))
                 out << "<p>Only in the old figures: level " << o.level << ", " << escape_html(o.strategy) << ".</p>\n";
     }
+    double simulated = 0, cpu = 0;
+    for (const RunResult& r : runs) simulated += r.simulated, cpu += r.cpu;
+    if (cpu > 0)
+        out << "<p class=\"none\">" << runs.size() << " runs, " << clock_text(simulated) << " simulated in "
+            << fixed(cpu, 1) << " processor seconds: " << fixed(simulated / cpu, 0)
+            << " simulated seconds per second on one core.</p>\n";
     out << "</body></html>\n";
 }
 
