@@ -404,6 +404,20 @@ Replay ReplayRecorder::finish() {
     return replay_;
 }
 
+bool write_replay(const Replay& replay, const std::string& path, std::string* why) {
+    const std::string temp = path + ".partial";
+    const std::string text = replay.to_json();
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        if (why) *why = "cannot write " + path;
+        std::remove(temp.c_str());
+    }
+    return ok;
+}
+
 // --- Playback -------------------------------------------------------------------------------------
 
 void load_replay_store(const Replay& replay, Store& store) {

@@ -100,6 +100,9 @@ private:
     bool finished_ = false;
 };
 
+// Writes the file whole or not at all (a temporary beside it, then renamed over it).
+bool write_replay(const Replay& replay, const std::string& path, std::string* why);
+
 // Puts a replay's start values into the store, in place of everything it held.
 void load_replay_store(const Replay& replay, Store& store);
 
