@@ -305,7 +305,9 @@ std::string replay_seconds(const Replay& r) {
     double now = 0.0;
     for (const auto& [count, dt] : r.dt)
         for (long long i = 0; i < count; ++i) now += static_cast<double>(dt);
-    return shortest_float(static_cast<float>(now));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", now);
+    return text;
 }
 
 std::string value_text(const std::optional<StoreValue>& v) {

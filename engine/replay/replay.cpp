@@ -266,8 +266,11 @@ std::optional<Replay> Replay::parse(const std::string& file, const std::string& 
             if (a.size() < 2 || !a[1].is_string())
                 bad(field, "expects [frame, kind, ...], got " + shown_json(a));
             ReplayEvent e;
-            e.frame = integer(a[0], field + "[0]", last, r.frames > 0 ? r.frames - 1 : 0);
             if (r.frames == 0) bad(field, "comes in a replay of no frames");
+            e.frame = integer(a[0], field + "[0]", 0, r.frames - 1);
+            if (e.frame < last)
+                bad(field + "[0]", "frame " + std::to_string(e.frame) + " comes before frame " + std::to_string(last) +
+                                       " of the event ahead of it: events go in frame order");
             last = e.frame;
             const std::string kind = a[1].get<std::string>();
             auto need = [&](std::size_t n, const char* form) {
@@ -305,7 +308,10 @@ std::optional<Replay> Replay::parse(const std::string& file, const std::string& 
             const json& a = array(hashes[i], field);
             if (a.size() != 3 || !a[2].is_string()) bad(field, "expects [frame, second, \"16 hex digits\"], got " + shown_json(a));
             ReplayCheck c;
-            c.frame = integer(a[0], field + "[0]", last, r.frames);
+            c.frame = integer(a[0], field + "[0]", 0, r.frames);
+            if (c.frame < last)
+                bad(field + "[0]", "frame " + std::to_string(c.frame) + " comes before frame " + std::to_string(last) +
+                                       " of the hash ahead of it: hashes go in frame order");
             last = c.frame;
             c.second = integer(a[1], field + "[1]", 0, kMaxReplayFrames);
             const std::string hex = a[2].get<std::string>();
