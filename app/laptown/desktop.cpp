@@ -348,6 +348,11 @@ bool DesktopGame::frame() {
     if (quit_) return false;
     if (options_.frames && frames_ >= *options_.frames) return false;
     World& world = *p.world;
+    // Before the poll, so that every event of the recording's first frame reaches it.
+    if (start_recording_) {
+        start_recording_ = false;
+        start_recording();
+    }
     const WindowEvents ev = p.window->poll(world.input());
     if (ev.quit) {
         quit_ = true;
@@ -429,11 +434,14 @@ bool DesktopGame::frame() {
 }
 
 void DesktopGame::toggle_recording() {
-    Parts& p = *p_;
-    if (p.recorder) {
+    if (p_->recorder)
         stop_recording();
-        return;
-    }
+    else
+        start_recording_ = true;
+}
+
+void DesktopGame::start_recording() {
+    Parts& p = *p_;
     World& world = *p.world;
     Scene* scene = world.active_scene();
     if (!scene) return;

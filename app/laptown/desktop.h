@@ -73,6 +73,7 @@ private:
     void take_screenshot();
     // F9: starts a recording (the scene loads afresh from the store) or writes the one going on.
     void toggle_recording();
+    void start_recording();
     void stop_recording();
     // Shows or clears the not-saving notice after a write, when the store's state changed.
     void show_saving();
@@ -86,6 +87,7 @@ private:
     std::string last_replay_;
     std::string recording_to_;
     int replays_ = 0;
+    bool start_recording_ = false;  // F9 came: from the next frame on
     double first_frame_ms_ = 0.0;
     double window_ms_ = 0.0, renderer_ms_ = 0.0, world_ms_ = 0.0;  // start-up steps done, from start()
     std::chrono::steady_clock::time_point started_, last_frame_;
