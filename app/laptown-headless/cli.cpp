@@ -506,6 +506,10 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             if (flusher) flusher->flush_now();  // as on any quit: what ran so far is kept
             out.flush();
             err << "laptown-headless: --input: " << press_error << "\n";
+            if (record_file) {  // a run its script stopped is no recording to keep
+                record_file->close();
+                std::remove(o.record.c_str());
+            }
             return kExitBadArguments;
         }
         if (shots && f + 1 == frames) shots->capture_next(offscreen->target());  // drawn at step 7
