@@ -199,7 +199,10 @@ struct DesktopGame::Parts {
 DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
 
 DesktopGame::~DesktopGame() {
-    if (p_) p_->world.reset();
+    if (p_) {
+        p_->recorder.reset();  // it listens to the world's input
+        p_->world.reset();
+    }
 }
 
 World& DesktopGame::world() { return *p_->world; }
