@@ -1,6 +1,7 @@
 // The headless command-line tool.
 #include "app/laptown-headless/cli.h"
 
+#include "app/common/flags.h"
 #include "app/common/save_transfer.h"
 
 #include <cmath>
@@ -85,14 +86,10 @@ written: the dumps and the screenshot asked for still come); 5 the screenshot co
 drawn or written.
 )";
 
-struct Options {
-    int scene = 0;
-    std::string store_path;
-    bool fresh = false;
+struct Options : CommonOptions {
     std::vector<std::pair<std::string, StoreValue>> sets;
     float dt = 1.0f / 60.0f;
     double seconds = 10.0;
-    std::optional<long long> frames;
     vec2 screen{1080.0f, 1920.0f};
     std::uint64_t seed = 1;
     std::string input;
@@ -100,155 +97,79 @@ struct Options {
     bool dump_scene = false;
     std::vector<std::string> watch;
     std::string screenshot;
-    bool log = false;
-    std::string data_dir = LT_DEFAULT_DATA_DIR;
-    bool help = false;
-    bool version = false;
-    std::optional<SaveTransferRequest> transfer;
+
+    Options() { data_dir = LT_DEFAULT_DATA_DIR; }
 };
 
-struct ArgError {
-    std::string message;
-};
-
-bool parse_int(const std::string& s, long long min, long long max, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno || *end || v < min || v > max) return false;
-    out = v;
-    return true;
-}
-
-bool parse_double(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-std::optional<ArgError> parse(int argc, char** argv, Options& o) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::optional<std::string> inline_value;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
-        auto need = [&](const char* what) -> std::string {
-            auto v = value();
-            if (!v) throw ArgError{flag + ": expects " + what};
-            return *v;
-        };
-        auto no_value = [&] {
-            if (inline_value) throw ArgError{flag + ": takes no value"};
-        };
-        try {
-            if (flag == "--help" || flag == "-h") {
-                no_value();
-                o.help = true;
-            } else if (flag == "--version") {
-                no_value();
-                o.version = true;
-            } else if (flag == "--scene") {
-                long long n;
-                const std::string v = need("a build index (0 or more)");
-                if (!parse_int(v, 0, 1000, n)) throw ArgError{"--scene: expects a build index (0 or more), got '" + v + "'"};
-                o.scene = static_cast<int>(n);
-            } else if (flag == "--store") {
-                o.store_path = need("a file path or :memory:");
-                if (o.store_path.empty()) throw ArgError{"--store: expects a file path or :memory:, got ''"};
-            } else if (flag == "--fresh") {
-                no_value();
-                o.fresh = true;
-            } else if (flag == "--set") {
-                const std::string v = need("KEY=VALUE");
+std::optional<FlagError> parse(int argc, char** argv, Options& o) {
+    FlagReader r(argc, argv);
+    try {
+        while (r.next()) {
+            if (read_common_flag(r, o)) continue;
+            const std::string& flag = r.flag();
+            if (flag == "--set") {
+                const std::string v = r.value("KEY=VALUE");
                 const auto eq = v.find('=');
                 if (eq == std::string::npos || eq == 0)
-                    throw ArgError{"--set: expects KEY=VALUE (for example Money=500 or speedC01=0.5), got '" + v + "'"};
+                    throw FlagError{"--set: expects KEY=VALUE (for example Money=500 or speedC01=0.5), got '" + v + "'"};
                 const std::string key = v.substr(0, eq), text = v.substr(eq + 1);
                 if (text.find('.') != std::string::npos) {
                     double d;
-                    if (!parse_double(text, d) || std::fabs(d) > 3.4e38)
-                        throw ArgError{"--set " + key + ": expects a float value, got '" + text + "'"};
+                    if (!parse_flag_double(text, d) || std::fabs(d) > 3.4e38)
+                        throw FlagError{"--set " + key + ": expects a float value, got '" + text + "'"};
                     o.sets.emplace_back(key, StoreValue::of_float(static_cast<float>(d)));
                 } else {
                     long long n;
-                    if (!parse_int(text, INT32_MIN, INT32_MAX, n))
-                        throw ArgError{"--set " + key + ": expects a 32-bit integer (or a float with a '.'), got '" + text + "'"};
+                    if (!parse_flag_int(text, INT32_MIN, INT32_MAX, n))
+                        throw FlagError{"--set " + key + ": expects a 32-bit integer (or a float with a '.'), got '" + text + "'"};
                     o.sets.emplace_back(key, StoreValue::of_int(static_cast<std::int32_t>(n)));
                 }
             } else if (flag == "--dt") {
                 double d;
-                const std::string v = need("seconds");
-                if (!parse_double(v, d) || d <= 0 || d > 1) throw ArgError{"--dt: expects seconds in (0, 1], got '" + v + "'"};
+                const std::string v = r.value("seconds");
+                if (!parse_flag_double(v, d) || d <= 0 || d > 1) throw FlagError{"--dt: expects seconds in (0, 1], got '" + v + "'"};
                 o.dt = static_cast<float>(d);
             } else if (flag == "--seconds") {
                 double d;
-                const std::string v = need("seconds");
-                if (!parse_double(v, d) || d < 0 || d > 1e7) throw ArgError{"--seconds: expects seconds (0 or more), got '" + v + "'"};
+                const std::string v = r.value("seconds");
+                if (!parse_flag_double(v, d) || d < 0 || d > 1e7) throw FlagError{"--seconds: expects seconds (0 or more), got '" + v + "'"};
                 o.seconds = d;
-            } else if (flag == "--frames") {
-                long long n;
-                const std::string v = need("a number of frames");
-                if (!parse_int(v, 0, 1000000000LL, n)) throw ArgError{"--frames: expects a number of frames (0 or more), got '" + v + "'"};
-                o.frames = n;
             } else if (flag == "--screen") {
-                const std::string v = need("WxH");
+                const std::string v = r.value("WxH");
                 const auto x = v.find('x');
                 long long w, h;
-                if (x == std::string::npos || !parse_int(v.substr(0, x), 1, 16384, w) ||
-                    !parse_int(v.substr(x + 1), 1, 16384, h))
-                    throw ArgError{"--screen: expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" + v + "'"};
+                if (x == std::string::npos || !parse_flag_int(v.substr(0, x), 1, 16384, w) ||
+                    !parse_flag_int(v.substr(x + 1), 1, 16384, h))
+                    throw FlagError{"--screen: expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" + v + "'"};
                 o.screen = {static_cast<float>(w), static_cast<float>(h)};
             } else if (flag == "--seed") {
                 long long n;
-                const std::string v = need("an integer");
-                if (!parse_int(v, 0, INT64_MAX, n)) throw ArgError{"--seed: expects an integer (0 or more), got '" + v + "'"};
+                const std::string v = r.value("an integer");
+                if (!parse_flag_int(v, 0, INT64_MAX, n)) throw FlagError{"--seed: expects an integer (0 or more), got '" + v + "'"};
                 o.seed = static_cast<std::uint64_t>(n);
             } else if (flag == "--input") {
-                o.input = need("a JSON file");
+                o.input = r.value("a JSON file");
             } else if (flag == "--dump-store") {
-                no_value();
+                r.no_value();
                 o.dump_store = true;
             } else if (flag == "--dump-scene") {
-                no_value();
+                r.no_value();
                 o.dump_scene = true;
             } else if (flag == "--watch") {
-                const std::string v = need("comma-separated keys");
+                const std::string v = r.value("comma-separated keys");
                 std::stringstream ss(v);
                 std::string key;
                 while (std::getline(ss, key, ','))
                     if (!key.empty()) o.watch.push_back(key);
-                if (o.watch.empty()) throw ArgError{"--watch: expects comma-separated keys, got '" + v + "'"};
+                if (o.watch.empty()) throw FlagError{"--watch: expects comma-separated keys, got '" + v + "'"};
             } else if (flag == "--screenshot") {
-                o.screenshot = need("a PNG path");
-            } else if (flag == "--log") {
-                no_value();
-                o.log = true;
-            } else if (flag == "--data") {
-                o.data_dir = need("a folder");
-            } else if (flag == "--export-save" || flag == "--import-save") {
-                const std::string v = need("the path of a save file");
-                if (o.transfer) throw ArgError{second_transfer_flag_error()};
-                std::string why;
-                o.transfer = flag == "--export-save" ? parse_export_save_flag(v, &why) : parse_import_save_flag(v, &why);
-                if (!o.transfer) throw ArgError{why};
+                o.screenshot = r.value("a PNG path");
             } else {
-                return ArgError{"unknown argument '" + args[i] + "' (see --help)"};
+                r.unknown();
             }
-        } catch (const ArgError& e) {
-            return e;
         }
+    } catch (const FlagError& e) {
+        return e;
     }
     return std::nullopt;
 }
@@ -308,17 +229,10 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
     std::vector<std::string> build;
     {
         std::string why;
-        auto files = read_build_list(*assets, &why);
-        if (!files) {
+        if (const int status = read_build_for_scene(*assets, o.scene, build, &why); status != kStatusOk) {
             err << "laptown-headless: " << why << "\n";
-            return kExitSceneData;
+            return status;
         }
-        build = std::move(*files);
-    }
-    if (static_cast<std::size_t>(o.scene) >= build.size()) {
-        err << "laptown-headless: --scene: no scene at build index " << o.scene << ": the build has " << build.size()
-            << (build.size() == 1 ? " scene" : " scenes") << " (0 to " << build.size() - 1 << ")\n";
-        return kExitBadArguments;
     }
 
     // The store first: a store that cannot be used at all stops the run before anything is loaded.

@@ -73,16 +73,6 @@ copy, cannot be opened, or the last changes could not be written); 5 no window c
 
 namespace {
 
-bool parse_int(const std::string& s, long long min, long long max, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno || *end || v < min || v > max) return false;
-    out = v;
-    return true;
-}
-
 double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
@@ -98,75 +88,34 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
 #ifdef LT_DEFAULT_DATA_DIR
     o.data_dir = LT_DEFAULT_DATA_DIR;
 #endif
-    std::vector<std::string> args(argv + 1, argv + argc);
-    auto fail = [error](std::string why) -> std::optional<DesktopOptions> {
-        if (error) *error = std::move(why);
+    FlagReader r(argc, argv);
+    try {
+        while (r.next()) {
+            if (read_common_flag(r, o)) continue;
+            const std::string& flag = r.flag();
+            if (flag == "--window") {
+                const std::string v = r.value("WxH");
+                const auto x = v.find('x');
+                long long w = 0, h = 0;
+                if (x == std::string::npos || !parse_flag_int(v.substr(0, x), 64, 16384, w) ||
+                    !parse_flag_int(v.substr(x + 1), 64, 16384, h))
+                    throw FlagError{"--window: expects WIDTHxHEIGHT in points, each 64 or more (for example 450x800), got '" + v + "'"};
+                o.window = {static_cast<int>(w), static_cast<int>(h)};
+            } else if (flag == "--fullscreen") {
+                r.no_value();
+                o.fullscreen = true;
+            } else if (flag == "--no-vsync") {
+                r.no_value();
+                o.vsync = false;
+            } else if (flag == "--screenshot-dir") {
+                o.screenshot_dir = r.value("a folder");
+            } else {
+                r.unknown();
+            }
+        }
+    } catch (const FlagError& e) {
+        if (error) *error = e.message;
         return std::nullopt;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::optional<std::string> inline_value;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
-        const bool takes_value = flag == "--scene" || flag == "--store" || flag == "--window" ||
-                                 flag == "--screenshot-dir" || flag == "--frames" || flag == "--data" ||
-                                 flag == "--export-save" || flag == "--import-save";
-        std::string v;
-        if (takes_value) {
-            auto got = value();
-            if (!got) return fail(flag + ": expects a value (see --help)");
-            v = *got;
-        } else if (inline_value) {
-            return fail(flag + ": takes no value");
-        }
-        long long n = 0;
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--version") {
-            o.version = true;
-        } else if (flag == "--scene") {
-            if (!parse_int(v, 0, 1000, n)) return fail("--scene: expects a build index (0 or more), got '" + v + "'");
-            o.scene = static_cast<int>(n);
-        } else if (flag == "--store") {
-            if (v.empty()) return fail("--store: expects a file path or :memory:, got ''");
-            o.store_path = v;
-        } else if (flag == "--fresh") {
-            o.fresh = true;
-        } else if (flag == "--window") {
-            const auto x = v.find('x');
-            long long w = 0, h = 0;
-            if (x == std::string::npos || !parse_int(v.substr(0, x), 64, 16384, w) ||
-                !parse_int(v.substr(x + 1), 64, 16384, h))
-                return fail("--window: expects WIDTHxHEIGHT in points, each 64 or more (for example 450x800), got '" + v + "'");
-            o.window = {static_cast<int>(w), static_cast<int>(h)};
-        } else if (flag == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (flag == "--no-vsync") {
-            o.vsync = false;
-        } else if (flag == "--screenshot-dir") {
-            o.screenshot_dir = v;
-        } else if (flag == "--frames") {
-            if (!parse_int(v, 0, 1000000000LL, n)) return fail("--frames: expects a number of frames (0 or more), got '" + v + "'");
-            o.frames = n;
-        } else if (flag == "--data") {
-            o.data_dir = v;
-        } else if (flag == "--log") {
-            o.log = true;
-        } else if (flag == "--export-save" || flag == "--import-save") {
-            if (o.transfer) return fail(second_transfer_flag_error());
-            std::string why;
-            o.transfer = flag == "--export-save" ? parse_export_save_flag(v, &why) : parse_import_save_flag(v, &why);
-            if (!o.transfer) return fail(why);
-        } else {
-            return fail("unknown argument '" + args[i] + "' (see --help)");
-        }
     }
     return o;
 }
@@ -219,7 +168,7 @@ FontJob bake_font(const Assets& assets) {
 // The world up to its first scene: nothing here needs the window, and the sound device (with every
 // built-in clip synthesised for it) is most of the cost.
 WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o, std::shared_ptr<Assets> assets,
-                     std::ostream& err) {
+                     std::vector<std::string> build, std::ostream& err) {
     WorldJob out;
     out.world = std::make_unique<World>(store);
     World& world = *out.world;
@@ -241,13 +190,8 @@ WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o
     });
     if (audio) audio->clips().preload();
     world.scenes().set_assets(std::move(assets));
-    std::string why;
-    if (!world.scenes().read_build_list(&why)) {
-        out.status = kDesktopSceneData;
-        out.errors.push_back(why);
-    } else if (!world.scenes().load_now(o.scene, &out.errors)) {
-        out.status = kDesktopSceneData;
-    }
+    world.scenes().set_build(std::move(build));
+    if (!world.scenes().load_now(o.scene, &out.errors)) out.status = kDesktopSceneData;
     std::unique_ptr<OpenAlBackend> sound = device.get();
     world.log().info("laptown: sound: " + sound->description());
     if (audio) audio->set_backend(std::move(sound));
@@ -268,6 +212,15 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     };
 
+    // The build list before the store: a --scene the build does not have is a bad argument, and
+    // nothing is opened for it.
+    const auto assets = std::make_shared<Assets>(o.data_dir);
+    std::vector<std::string> build;
+    {
+        std::string why;
+        if (const int code = read_build_for_scene(*assets, o.scene, build, &why); code != kStatusOk) return fail(code, why);
+    }
+
     // Before any thread starts: it may set an environment variable.
     OpenAlBackend::quiet_driver_messages();
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
@@ -286,10 +239,9 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     // itself stays on one thread. (Leaving early waits for the workers: a future from std::async
     // joins when it goes.)
     auto preload = std::make_unique<GlDriverPreload>();
-    const auto assets = std::make_shared<Assets>(o.data_dir);
     auto font_job = std::async(std::launch::async, [assets] { return bake_font(*assets); });
-    auto world_job = std::async(std::launch::async, [&p, &o, &err, assets] {
-        return build_world(p.store, p.log, o, assets, err);
+    auto world_job = std::async(std::launch::async, [&p, &o, &err, assets, build = std::move(build)]() mutable {
+        return build_world(p.store, p.log, o, assets, std::move(build), err);
     });
 
     WindowOptions wo;

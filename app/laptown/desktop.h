@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/common/save_transfer.h"
+#include "app/common/flags.h"
 #include "engine/core/math.h"
 
 namespace lt {
@@ -17,25 +17,22 @@ class Store;
 class SdlWindow;
 class Renderer;
 
-struct DesktopOptions {
-    int scene = 0;
-    std::string store_path;  // empty: the user's data folder
-    bool fresh = false;
-    std::string data_dir;
+struct DesktopOptions : CommonOptions {
     glm::ivec2 window{450, 800};
     bool fullscreen = false;
     bool vsync = true;
     std::string screenshot_dir;  // empty: beside the store
-    std::optional<long long> frames;  // quit after this many frames
-    bool log = false;
-    bool help = false;
-    bool version = false;
-    std::optional<SaveTransferRequest> transfer;  // instead of playing
 };
 
 // Exit statuses, as laptown-headless has them: 0 done, 2 bad arguments, 3 scene data error,
 // 4 store error; and 5 when no window with GL could be opened.
-enum DesktopExit : int { kDesktopOk = 0, kDesktopBadArguments = 2, kDesktopSceneData = 3, kDesktopStore = 4, kDesktopNoWindow = 5 };
+enum DesktopExit : int {
+    kDesktopOk = kStatusOk,
+    kDesktopBadArguments = kStatusBadArguments,
+    kDesktopSceneData = kStatusSceneData,
+    kDesktopStore = kStatusStore,
+    kDesktopNoWindow = 5
+};
 
 // Nullopt and a message in *error for a bad flag.
 std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::string* error);
