@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/assets.h"
-#include "engine/run/scene_manager.h"
 
 namespace lt {
 
@@ -95,24 +93,6 @@ bool read_common_flag(FlagReader& r, CommonOptions& o) {
         return false;
     }
     return true;
-}
-
-int read_build_for_scene(const Assets& data, int scene, std::vector<std::string>& build, std::string* why) {
-    std::string error;
-    auto files = read_build_list(data, &error);
-    if (!files) {
-        if (why) *why = error;
-        return kStatusSceneData;
-    }
-    if (scene < 0 || static_cast<std::size_t>(scene) >= files->size()) {
-        if (why)
-            *why = "--scene: no scene at build index " + std::to_string(scene) + ": the build has " +
-                   std::to_string(files->size()) + (files->size() == 1 ? " scene" : " scenes") + " (0 to " +
-                   std::to_string(files->size() - 1) + ")";
-        return kStatusBadArguments;
-    }
-    build = std::move(*files);
-    return kStatusOk;
 }
 
 }  // namespace lt

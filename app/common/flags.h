@@ -1,6 +1,6 @@
-// The command line of laptown and laptown-headless: one reader for "--flag VALUE" and "--flag=VALUE",
-// the flags both programs take, and the check of --scene against the build list, so the two say the
-// same thing about the same mistake and stop with the same status.
+// The command line of laptown and laptown-headless: one reader for "--flag VALUE" and "--flag=VALUE"
+// and the flags both programs take, so the two say the same thing about the same mistake and stop
+// with the same status. (A --scene the build does not have is the host's to find: lt::Host::open.)
 #pragma once
 
 #include <optional>
@@ -10,8 +10,6 @@
 #include "app/common/save_transfer.h"
 
 namespace lt {
-
-class Assets;
 
 // Exit statuses both programs share: 0 done, 2 bad arguments, 3 scene data error, 4 store error.
 inline constexpr int kStatusOk = 0, kStatusBadArguments = 2, kStatusSceneData = 3, kStatusStore = 4;
@@ -68,10 +66,5 @@ struct CommonOptions {
 // Takes the reader's current flag when it is one of the common ones (false when it is not);
 // throws FlagError for a bad value.
 bool read_common_flag(FlagReader& reader, CommonOptions& options);
-
-// The build list of `data`, checked against the build index asked for. kStatusOk and the list, or
-// kStatusSceneData (no readable list) or kStatusBadArguments (no such index: "--scene: no scene at
-// build index 7: the build has 2 scenes (0 to 1)") with the message in *why.
-int read_build_for_scene(const Assets& data, int scene, std::vector<std::string>& build, std::string* why);
 
 }  // namespace lt

@@ -18,12 +18,12 @@
 #include "engine/core/world.h"
 #include "engine/data/dump.h"
 #include "engine/data/limits.h"
+#include "engine/host/host.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
-#include "engine/register_engine.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_system.h"
@@ -225,78 +225,63 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
 
     // The build list before the store: a --scene the build does not have is a bad argument, and
     // nothing is opened for it.
-    const auto assets = std::make_shared<Assets>(o.data_dir);
-    std::vector<std::string> build;
-    {
-        std::string why;
-        if (const int status = read_build_for_scene(*assets, o.scene, build, &why); status != kStatusOk) {
-            err << "laptown-headless: " << why << "\n";
-            return status;
-        }
-    }
-
-    // The store first: a store that cannot be used at all stops the run before anything is loaded.
-    Store store;
-    Log log;
-    std::optional<SqliteStore> backend;
+    // The build list before the store, and the store before anything is loaded: a --scene the build
+    // does not have is a bad argument and opens nothing, a store that cannot be used stops the run.
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
-    if (o.log) log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    if (store_path != ":memory:") {
-        std::string why;
-        backend = SqliteStore::open(store_path, store, log, &why);
-        if (!backend) {
-            err << "laptown-headless: store: " << why << "\n";
-            return kExitStore;
+    HostOptions ho;
+    ho.data_dir = o.data_dir;
+    ho.scene = o.scene;
+    if (store_path != ":memory:")
+        ho.backend = [&store_path](Store& into, Log& log, std::string* why) {
+            return open_sqlite_backend(store_path, into, log, why);
+        };
+    ho.fresh = o.fresh;
+    ho.before_world = [&o](Store& store) {
+        for (const auto& [key, value] : o.sets) {
+            if (value.type == StoreType::integer)
+                store.set_int(key, value.i);
+            else
+                store.set_float(key, value.f);
         }
-    }
-    if (o.fresh) store.delete_all();
-    for (const auto& [key, value] : o.sets) {
-        if (value.type == StoreType::integer)
-            store.set_int(key, value.i);
-        else
-            store.set_float(key, value.f);
-    }
-
-    World world(store);
-    for (const auto& line : log.lines()) world.log().info(line);
-    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    if (more_types) more_types(world.types());
-    RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
-    world.random().reseed(o.seed);
-    world.input().set_screen_size(o.screen);
-    world.scenes().set_assets(assets);
-    world.scenes().set_build(std::move(build));
-    std::vector<std::string> errors;
-    if (!world.scenes().load_now(o.scene, &errors)) {
-        for (const auto& e : errors) err << e << "\n";
+    };
+    ho.seed = o.seed;
+    ho.screen = o.screen;
+    if (more_types) ho.more_types.push_back(more_types);
+    RenderSystem* shots = nullptr;
+    if (offscreen) ho.install = [&](World& world) { shots = &offscreen->install(world); };
+    if (o.log) ho.log_sink = [&err](LogLevel, std::string_view line) { err << line << "\n"; };
+    Host::Failure failure = Host::Failure::none;
+    std::string why;
+    auto host = Host::boot(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
+    if (!host) {
+        switch (failure) {
+            case Host::Failure::bad_scene: err << "laptown-headless: --scene: " << why << "\n"; return kExitBadArguments;
+            case Host::Failure::store: err << "laptown-headless: store: " << why << "\n"; return kExitStore;
+            case Host::Failure::build_list: err << "laptown-headless: " << why << "\n"; return kExitSceneData;
+            case Host::Failure::scene_data:
+            case Host::Failure::none: break;
+        }
+        err << why << "\n";  // each of the scene's messages names its file and object
         return kExitSceneData;
     }
+    World& world = host->world();
+    Store& store = host->store();
 
     std::vector<std::optional<StoreValue>> watched;
     for (const auto& key : o.watch) watched.push_back(store.find(key));
 
-    // About once a second of simulated time, at every scene change and at the end.
-    std::optional<StoreFlusher> flusher;
-    if (backend) flusher.emplace(*backend, store);
-    // While writes fail the picture says so, stderr says so once, and every second retries.
-    bool failing = false;
-    auto after_flush = [&] {
-        if (!flusher || flusher->failing() == failing) return;
-        failing = flusher->failing();
-        world.set_notice(failing ? kNotSavingNotice : "");
-        if (failing)
+    // About once a second of simulated time, at every scene change and at the end. While writes
+    // fail the picture says so, stderr says so once, and every second retries.
+    auto said = [&](Persistence::Change change) {
+        if (change == Persistence::Change::failing)
             err << "laptown-headless: store: progress is not being saved to " << store_path << " ("
-                << backend->last_failure() << "); retrying every second\n";
-        else
+                << host->last_failure() << "); retrying every second\n";
+        else if (change == Persistence::Change::recovered)
             err << "laptown-headless: store: saving to " << store_path << " works again\n";
     };
 
     const long long frames =
         o.frames ? *o.frames : static_cast<long long>(std::ceil(o.seconds / static_cast<double>(o.dt) - 1e-6));
-    std::uint64_t swaps = world.scenes().swaps();
     char line[64];
     for (long long f = 0; f < frames; ++f) {
         // A press names its target by path or name; which objects exist is known only when it comes.
@@ -318,7 +303,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
                 }
             });
         if (!press_error.empty()) {
-            if (flusher) flusher->flush_now();  // as on any quit: what ran so far is kept
+            host->finish();  // as on any quit: what ran so far is kept
             out.flush();
             err << "laptown-headless: --input: " << press_error << "\n";
             return kExitBadArguments;
@@ -332,20 +317,14 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             std::snprintf(line, sizeof line, "t=%.4f ", world.time().now);
             out << line << o.watch[k] << "=" << value_text(now) << "\n";
         }
-        if (flusher && world.scenes().swaps() != swaps) {
-            swaps = world.scenes().swaps();
-            flusher->flush_now();
-        } else if (flusher) {
-            flusher->tick(world.time().now);
-        }
-        after_flush();
+        said(host->after_frame(world.time().now));
     }
     // A failed write is retried while the run goes on; one that still fails at the end loses data.
     // What was asked for is still printed and drawn: it is what the run did.
-    const bool saved = !flusher || flusher->flush_now();
+    const bool saved = host->finish();
     if (!saved) {
         err << "laptown-headless: store: the last changes could not be written to " << store_path << " ("
-            << backend->last_failure() << ")\n";
+            << host->last_failure() << ")\n";
     }
     if (o.dump_store) out << dump_store(store).dump() << "\n";
     if (o.dump_scene) out << dump_scene(world).dump() << "\n";

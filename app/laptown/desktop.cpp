@@ -18,10 +18,10 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/world.h"
+#include "engine/host/host.h"
 #include "engine/platform/gl/egl_offscreen.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/platform/sdl/sdl_window.h"
-#include "engine/register_engine.h"
 #include "engine/render/font.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
@@ -121,26 +121,21 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
 }
 
 struct DesktopGame::Parts {
-    Store store;
-    Log log;
-    std::optional<SqliteStore> backend;
-    std::optional<StoreFlusher> flusher;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderTarget> capture;
-    std::unique_ptr<World> world;  // last: it goes first, before the renderer its drawing uses
+    std::unique_ptr<Host> host;  // last: its world goes first, before the renderer its drawing uses
     RenderSystem* render = nullptr;
-    std::uint64_t swaps = 0;
 };
 
 DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
 
 DesktopGame::~DesktopGame() {
-    if (p_) p_->world.reset();
+    if (p_) p_->host.reset();
 }
 
-World& DesktopGame::world() { return *p_->world; }
-Store& DesktopGame::store() { return p_->store; }
+World& DesktopGame::world() { return p_->host->world(); }
+Store& DesktopGame::store() { return p_->host->store(); }
 SdlWindow& DesktopGame::window() { return *p_->window; }
 const Renderer& DesktopGame::renderer() const { return *p_->renderer; }
 
@@ -152,7 +147,6 @@ struct FontJob {
     std::string error;
 };
 struct WorldJob {
-    std::unique_ptr<World> world;
     int status = kDesktopOk;
     std::vector<std::string> errors;
 };
@@ -167,18 +161,9 @@ FontJob bake_font(const Assets& assets) {
 
 // The world up to its first scene: nothing here needs the window, and the sound device (with every
 // built-in clip synthesised for it) is most of the cost.
-WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o, std::shared_ptr<Assets> assets,
-                     std::vector<std::string> build, std::ostream& err) {
+WorldJob build_world(Host& host) {
     WorldJob out;
-    out.world = std::make_unique<World>(store);
-    World& world = *out.world;
-    for (const auto& line : start_log.lines()) world.log().info(line);
-    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    // Until the window says how many pixels it has, its size in points stands in.
-    world.input().set_screen_size(vec2(o.window));
+    World& world = host.build_world();
     // Sound through the device when there is one; a machine without one plays silently. Opening
     // it takes as long as synthesising the clips, so the two go side by side.
     AudioSystem* audio = world.system<AudioSystem>();
@@ -189,9 +174,7 @@ WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o
         return std::make_unique<OpenAlBackend>(only_a_device);
     });
     if (audio) audio->clips().preload();
-    world.scenes().set_assets(std::move(assets));
-    world.scenes().set_build(std::move(build));
-    if (!world.scenes().load_now(o.scene, &out.errors)) out.status = kDesktopSceneData;
+    if (!host.load_first_scene(&out.errors)) out.status = kDesktopSceneData;
     std::unique_ptr<OpenAlBackend> sound = device.get();
     world.log().info("laptown: sound: " + sound->description());
     if (audio) audio->set_backend(std::move(sound));
@@ -212,26 +195,35 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     };
 
-    // The build list before the store: a --scene the build does not have is a bad argument, and
-    // nothing is opened for it.
-    const auto assets = std::make_shared<Assets>(o.data_dir);
-    std::vector<std::string> build;
-    {
-        std::string why;
-        if (const int code = read_build_for_scene(*assets, o.scene, build, &why); code != kStatusOk) return fail(code, why);
-    }
-
     // Before any thread starts: it may set an environment variable.
     OpenAlBackend::quiet_driver_messages();
+    // The build list before the store: a --scene the build does not have is a bad argument, and
+    // nothing is opened for it.
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
-    if (o.log) p.log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    if (store_path != ":memory:") {
+    HostOptions ho;
+    ho.data_dir = o.data_dir;
+    ho.scene = o.scene;
+    if (store_path != ":memory:")
+        ho.backend = [store_path](Store& into, Log& log, std::string* why) {
+            return open_sqlite_backend(store_path, into, log, why);
+        };
+    ho.fresh = o.fresh;
+    // Until the window says how many pixels it has, its size in points stands in.
+    ho.screen = vec2(o.window);
+    if (o.log) ho.log_sink = [&err](LogLevel, std::string_view line) { err << line << "\n"; };
+    {
+        Host::Failure failure = Host::Failure::none;
         std::string why;
-        p.backend = SqliteStore::open(store_path, p.store, p.log, &why);
-        if (!p.backend) return fail(kDesktopStore, "store: " + why);
-        p.flusher.emplace(*p.backend, p.store);
+        p.host = Host::open(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
+        if (!p.host) {
+            switch (failure) {
+                case Host::Failure::bad_scene: return fail(kDesktopBadArguments, "--scene: " + why);
+                case Host::Failure::store: return fail(kDesktopStore, "store: " + why);
+                default: return fail(kDesktopSceneData, why);
+            }
+        }
     }
-    if (o.fresh) p.store.delete_all();
+    const auto assets = p.host->assets();
 
     // Connecting to the display and making the GL context take most of a start-up, and none of it
     // needs our data: meanwhile the GL driver is loaded, the font baked and the world built on
@@ -240,9 +232,7 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     // joins when it goes.)
     auto preload = std::make_unique<GlDriverPreload>();
     auto font_job = std::async(std::launch::async, [assets] { return bake_font(*assets); });
-    auto world_job = std::async(std::launch::async, [&p, &o, &err, assets, build = std::move(build)]() mutable {
-        return build_world(p.store, p.log, o, assets, std::move(build), err);
-    });
+    auto world_job = std::async(std::launch::async, [&p] { return build_world(*p.host); });
 
     WindowOptions wo;
     wo.size = o.window;
@@ -266,13 +256,11 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     }
     g->world_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
-    p.world = std::move(built.world);
-    World& world = *p.world;
+    World& world = p.host->world();
     auto render = std::make_unique<RenderSystem>(*p.renderer);
     p.render = render.get();
     world.add_system(std::move(render));
     world.input().set_screen_size(vec2(p.window->drawable_size()));
-    p.swaps = world.scenes().swaps();
     world.log().info("laptown: " + p.window->gl_description());
     g->last_frame_ = std::chrono::steady_clock::now();
     *status = kDesktopOk;
@@ -283,16 +271,13 @@ bool DesktopGame::frame() {
     Parts& p = *p_;
     if (quit_) return false;
     if (options_.frames && frames_ >= *options_.frames) return false;
-    World& world = *p.world;
+    World& world = p.host->world();
     const WindowEvents ev = p.window->poll(world.input());
     if (ev.quit) {
         quit_ = true;
         return false;
     }
-    if ((ev.focus_lost || ev.minimised) && p.flusher) {
-        p.flusher->flush_now();  // a failure is retried later
-        show_saving();
-    }
+    if (ev.focus_lost || ev.minimised) say(p.host->flush_now());  // a failure is retried later
     if (ev.toggle_fullscreen) p.window->set_fullscreen(!p.window->fullscreen());
     if (p.window->minimised()) {
         // Paused: no steps, no drawing; the time spent away is not played when it comes back.
@@ -348,36 +333,24 @@ bool DesktopGame::frame() {
             *err_ << "laptown: screenshot: " << why << "\n";
         }
     }
-    if (p.flusher) {
-        const double real = seconds_between(started_, std::chrono::steady_clock::now());
-        if (world.scenes().swaps() != p.swaps) {
-            p.swaps = world.scenes().swaps();
-            p.flusher->flush_now();
-        } else {
-            p.flusher->tick(real);
-        }
-        show_saving();
-    }
+    say(p.host->after_frame(seconds_between(started_, std::chrono::steady_clock::now())));
     return true;
 }
 
-void DesktopGame::show_saving() {
+void DesktopGame::say(Persistence::Change change) {
     Parts& p = *p_;
-    if (!p.flusher || p.flusher->failing() == saving_failed_) return;
-    saving_failed_ = p.flusher->failing();
-    p.world->set_notice(saving_failed_ ? kNotSavingNotice : "");
-    if (saving_failed_)
-        *err_ << "laptown: store: progress is not being saved to " << p.backend->path() << " ("
-              << p.backend->last_failure() << "); retrying every second\n";
-    else
-        *err_ << "laptown: store: saving to " << p.backend->path() << " works again\n";
+    if (change == Persistence::Change::failing)
+        *err_ << "laptown: store: progress is not being saved to " << p.host->store_where() << " ("
+              << p.host->last_failure() << "); retrying every second\n";
+    else if (change == Persistence::Change::recovered)
+        *err_ << "laptown: store: saving to " << p.host->store_where() << " works again\n";
 }
 
 int DesktopGame::finish() {
     Parts& p = *p_;
-    if (p.flusher && !p.flusher->flush_now()) {
-        *err_ << "laptown: store: the last changes could not be written to " << p.backend->path() << " ("
-              << p.backend->last_failure() << ")\n";
+    if (!p.host->finish()) {
+        *err_ << "laptown: store: the last changes could not be written to " << p.host->store_where() << " ("
+              << p.host->last_failure() << ")\n";
         return kDesktopStore;
     }
     return kDesktopOk;

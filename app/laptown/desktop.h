@@ -9,6 +9,7 @@
 
 #include "app/common/flags.h"
 #include "engine/core/math.h"
+#include "engine/store/persistence.h"
 
 namespace lt {
 
@@ -65,8 +66,8 @@ private:
     struct Parts;
     DesktopGame();
     void take_screenshot();
-    // Shows or clears the not-saving notice after a write, when the store's state changed.
-    void show_saving();
+    // Says on stderr when saving starts failing or works again.
+    void say(Persistence::Change change);
 
     std::unique_ptr<Parts> p_;
     DesktopOptions options_;
@@ -78,7 +79,6 @@ private:
     double window_ms_ = 0.0, renderer_ms_ = 0.0, world_ms_ = 0.0;  // start-up steps done, from start()
     std::chrono::steady_clock::time_point started_, last_frame_;
     bool quit_ = false;
-    bool saving_failed_ = false;
 };
 
 // The whole program: flags, start, loop, finish.
