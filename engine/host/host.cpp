@@ -13,6 +13,13 @@ std::string no_such_scene_message(int scene, std::size_t size) {
            (size == 1 ? " scene" : " scenes") + " (0 to " + std::to_string(size == 0 ? 0 : size - 1) + ")";
 }
 
+void install_game(World& world, const GameModule& game, const std::vector<void (*)(Registry&)>& more) {
+    register_engine_types(world.types());
+    install_engine_systems(world);
+    if (game.register_types) game.register_types(world.types());
+    for (auto* m : more) m(world.types());
+}
+
 std::unique_ptr<Host> Host::open(const GameModule& game, HostOptions options, Failure* failure, std::string* why) {
     auto fail = [&](Failure f, std::string message) -> std::unique_ptr<Host> {
         if (failure) *failure = f;
@@ -50,10 +57,7 @@ World& Host::build_world() {
     World& world = *world_;
     for (const auto& line : startup_.lines()) world.log().info(line);
     if (options_.log_sink) world.log().set_sink(options_.log_sink);
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    if (game_.register_types) game_.register_types(world.types());
-    for (auto* more : options_.more_types) more(world.types());
+    install_game(world, game_, options_.more_types);
     if (options_.install) options_.install(world);
     if (options_.seed) world.random().reseed(*options_.seed);
     world.input().set_screen_size(options_.screen);

@@ -111,6 +111,11 @@ private:
     std::unique_ptr<World> world_;  // last: it goes first, before the store it writes to
 };
 
+// What a world needs to hold a scene of the game, in the order every front end gives it: the
+// engine's types and frame services, the game's types, then `more` (the tests' samples). The host
+// does this; so do the tests and benchmarks that build their own scene on a world of their own.
+void install_game(World& world, const GameModule& game, const std::vector<void (*)(Registry&)>& more = {});
+
 // "no scene at build index 7: the build has 2 scenes (0 to 1)".
 std::string no_such_scene_message(int scene, std::size_t build_size);
 

@@ -8,7 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
 #include "game/register_game.h"
@@ -23,23 +23,22 @@ std::string level_name(LogLevel level) { return level == LogLevel::error ? "erro
 
 // Fails for this scene only (its ASSERTs return from here), so the loop goes on to the next one.
 void load_and_run(int index) {
-    // A fresh world and store per scene, as a player starting there would have.
-    Store store;
-    World world(store);
+    // A fresh world and store per scene, as a player starting there would have, set up as the
+    // game's programs set it up.
     std::vector<std::string> complaints;
-    world.log().set_sink([&](LogLevel level, std::string_view line) {
+    HostOptions o;
+    o.data_dir = LT_SOURCE_DIR;
+    o.scene = index;
+    o.log_sink = [&](LogLevel level, std::string_view line) {
         if (level != LogLevel::info) complaints.push_back(level_name(level) + ": " + std::string(line));
-    });
-    // Set up as the game's platforms do: engine types and services, then the game's types.
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    world.scenes().set_assets(std::make_shared<Assets>(LT_SOURCE_DIR));
+    };
     std::string why;
-    ASSERT_TRUE(world.scenes().read_build_list(&why)) << why;
+    auto host = Host::open(GameModule{&game::register_game_types}, std::move(o), nullptr, &why);
+    ASSERT_TRUE(host) << why;
+    World& world = host->build_world();
 
     std::vector<std::string> errors;
-    const bool loaded = world.scenes().load_now(index, &errors);
+    const bool loaded = host->load_first_scene(&errors);
     std::string listed;
     for (const auto& e : errors) listed += "\n  " + e;
     ASSERT_TRUE(loaded) << "does not load:" << listed;
