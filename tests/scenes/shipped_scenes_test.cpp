@@ -71,5 +71,30 @@ TEST(ShippedScenes, EachLoadsAndRunsTenSecondsCleanly) {
     }
 }
 
+// A scene loaded in the middle of play (back to the title from a level, as Start over and an
+// imported save do) finds every service it asks for already installed: none can be added while the
+// frame steps.
+TEST(ShippedScenes, TheBootSceneLoadedDuringPlayFindsItsServicesInstalled) {
+    std::vector<std::string> complaints;
+    HostOptions o;
+    o.data_dir = LT_SOURCE_DIR;
+    o.scene = 1;
+    o.log_sink = [&](LogLevel level, std::string_view line) {
+        if (level != LogLevel::info) complaints.push_back(level_name(level) + ": " + std::string(line));
+    };
+    std::string why;
+    auto host = Host::boot(GameModule{&game::register_game_types}, std::move(o), nullptr, &why);
+    ASSERT_TRUE(host) << why;
+    World& world = host->world();
+    world.step(kFrame);
+    world.scenes().load(0);  // applied at the end of this frame, inside the step
+    for (int f = 0; f < 60; ++f) world.step(kFrame);
+    EXPECT_EQ(world.active_scene()->build_index, 0);
+    EXPECT_FALSE(world.stepping());
+    std::string said;
+    for (const auto& c : complaints) said += "\n  " + c;
+    EXPECT_TRUE(complaints.empty()) << "the log has warnings or errors:" << said;
+}
+
 }  // namespace
 }  // namespace lt
