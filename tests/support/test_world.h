@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/lt.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 
 namespace lt::test {
 
@@ -35,10 +35,7 @@ struct TestWorld {
 
     // With engine_services, the engine's own types and frame services are installed as in the game.
     explicit TestWorld(bool engine_services = false) : world(std::make_unique<World>(store)) {
-        if (engine_services) {
-            register_engine_types(world->types());
-            install_engine_systems(*world);
-        }
+        if (engine_services) install_game(*world, GameModule{});
         world->types()
             .add<Recorder>("Recorder")
             .field("target", &Recorder::target)
