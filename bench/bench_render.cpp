@@ -27,7 +27,6 @@
 #include "engine/path/path_creator.h"
 #include "engine/platform/gl/egl_offscreen.h"
 #include "engine/host/host.h"
-#include "engine/register_engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -114,8 +113,7 @@ struct BenchTown {
     World world{store};
 
     explicit BenchTown(int units, vec2 screen) {
-        register_engine_types(world.types());
-        install_engine_systems(world);
+        install_game(world, GameModule{});
         world.types().add<BenchDriver>("BenchDriver");
         world.set_active_scene(std::make_unique<Scene>());
         world.input().set_screen_size(screen);
