@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "engine/run/scene_manager.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
+#include "engine/replay/replay.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_system.h"
@@ -66,6 +68,16 @@ Usage: laptown-headless [flags]
                      (JSON; the sound, music and vibration settings are left out)
   --import-save FILE instead of playing, replace the progress of the --store with FILE's; a file
                      that is not a whole save is refused (status 2) and changes nothing
+  --record FILE      write what this run plays to FILE, a replay: the store at the start, the
+                     seed, the scene, the screen, every frame's dt, every finger event with its
+                     frame, and a hash of the store each simulated second
+  --replay FILE      play a replay back frame for frame (its store in memory, its seed, scene,
+                     screen and dt; --store, --fresh, --set, --scene, --seed, --dt, --screen,
+                     --seconds and --input are refused beside it); a store that parts from the
+                     recording stops the run with one line naming the first frame and second
+                     whose hash differs, status 6; a file that is no whole replay is status 2
+  --at SECONDS       with --replay: stop at the first frame at or after SECONDS of simulated
+                     time (or --frames N: after N frames), to dump or draw that moment
   --help             this text
   --version          the version
 
@@ -83,7 +95,7 @@ refused (status 4) while a copy of the game plays on that store.
 Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from
 (the store is in use by another copy, cannot be opened, or the last changes could not be
 written: the dumps and the screenshot asked for still come); 5 the screenshot could not be
-drawn or written.
+drawn or written; 6 a --replay did not reach the recorded store.
 )";
 
 struct Options : CommonOptions {
@@ -97,6 +109,10 @@ struct Options : CommonOptions {
     bool dump_scene = false;
     std::vector<std::string> watch;
     std::string screenshot;
+    std::string record;
+    std::string replay;
+    std::optional<double> at;
+    std::vector<std::string> played_flags;  // flags that choose what is played, refused beside --replay
 
     Options() { data_dir = LT_DEFAULT_DATA_DIR; }
 };
@@ -105,6 +121,8 @@ std::optional<FlagError> parse(int argc, char** argv, Options& o) {
     FlagReader r(argc, argv);
     try {
         while (r.next()) {
+            for (const char* f : {"--store", "--fresh", "--set", "--scene", "--seed", "--dt", "--screen", "--seconds", "--input"})
+                if (r.flag() == f) o.played_flags.push_back(r.flag());
             if (read_common_flag(r, o)) continue;
             const std::string& flag = r.flag();
             if (flag == "--set") {
@@ -164,6 +182,16 @@ std::optional<FlagError> parse(int argc, char** argv, Options& o) {
                 if (o.watch.empty()) throw FlagError{"--watch: expects comma-separated keys, got '" + v + "'"};
             } else if (flag == "--screenshot") {
                 o.screenshot = r.value("a PNG path");
+            } else if (flag == "--record") {
+                o.record = r.value("a file path");
+                if (o.record.empty()) throw FlagError{"--record: expects a file path, got ''"};
+            } else if (flag == "--replay") {
+                o.replay = r.value("a replay file");
+            } else if (flag == "--at") {
+                double d;
+                const std::string v = r.value("seconds");
+                if (!parse_flag_double(v, d) || d < 0 || d > 1e7) throw FlagError{"--at: expects seconds (0 or more), got '" + v + "'"};
+                o.at = d;
             } else {
                 r.unknown();
             }
@@ -171,7 +199,36 @@ std::optional<FlagError> parse(int argc, char** argv, Options& o) {
     } catch (const FlagError& e) {
         return e;
     }
+    if (!o.replay.empty() && !o.played_flags.empty())
+        return FlagError{o.played_flags.front() + ": a --replay plays what it recorded; it takes no " + o.played_flags.front()};
+    if (o.at && o.replay.empty()) return FlagError{"--at: needs a --replay"};
+    if (o.at && o.frames) return FlagError{"--at: give --at or --frames, not both"};
     return std::nullopt;
+}
+
+// Frames to play of a replay: all of them, the first N, or up to the first frame at or after a time
+// (stepped as the world steps it); -1 when the replay is shorter.
+long long replay_frames(const Replay& r, std::optional<long long> frames, std::optional<double> at) {
+    if (frames) return *frames <= r.frames ? *frames : -1;
+    if (!at) return r.frames;
+    double now = 0.0;
+    long long n = 0;
+    for (const auto& [count, dt] : r.dt)
+        for (long long i = 0; i < count; ++i) {
+            if (now >= *at - 1e-9) return n;
+            now += static_cast<double>(dt);
+            ++n;
+        }
+    return now >= *at - 1e-9 ? n : -1;
+}
+
+std::string replay_seconds(const Replay& r) {
+    double now = 0.0;
+    for (const auto& [count, dt] : r.dt)
+        for (long long i = 0; i < count; ++i) now += static_cast<double>(dt);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", now);
+    return text;
 }
 
 std::string value_text(const std::optional<StoreValue>& v) {
@@ -223,8 +280,31 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         }
     }
 
-    // The build list before the store: a --scene the build does not have is a bad argument, and
-    // nothing is opened for it.
+    // A replay brings what it plays: its store (kept in memory), seed, scene and screen.
+    std::optional<Replay> replay;
+    if (!o.replay.empty()) {
+        std::string why;
+        const auto text = Assets("").read(o.replay, &why, kMaxReplayBytes);
+        if (text) replay = Replay::parse(o.replay, *text, &why);
+        if (!replay) {
+            err << "laptown-headless: --replay: " << why << "\n";
+            return kExitBadArguments;
+        }
+        o.scene = replay->scene;
+        o.seed = replay->seed;
+        o.screen = replay->screen;
+        o.store_path = ":memory:";
+    }
+    // A recording that could not be kept is found out before the run, not after it.
+    std::optional<std::ofstream> record_file;
+    if (!o.record.empty()) {
+        record_file.emplace(o.record, std::ios::binary | std::ios::trunc);
+        if (!*record_file) {
+            err << "laptown-headless: --record: cannot write " << o.record << "\n";
+            return kExitBadArguments;
+        }
+    }
+
     // The build list before the store, and the store before anything is loaded: a --scene the build
     // does not have is a bad argument and opens nothing, a store that cannot be used stops the run.
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
@@ -236,7 +316,8 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             return open_sqlite_backend(store_path, into, log, why);
         };
     ho.fresh = o.fresh;
-    ho.before_world = [&o](Store& store) {
+    ho.before_world = [&o, &replay](Store& store) {
+        if (replay) load_replay_store(*replay, store);
         for (const auto& [key, value] : o.sets) {
             if (value.type == StoreType::integer)
                 store.set_int(key, value.i);
@@ -252,20 +333,24 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
     if (o.log) ho.log_sink = [&err](LogLevel, std::string_view line) { err << line << "\n"; };
     Host::Failure failure = Host::Failure::none;
     std::string why;
-    auto host = Host::boot(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
+    auto host = Host::open(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
     if (!host) {
         switch (failure) {
             case Host::Failure::bad_scene: err << "laptown-headless: --scene: " << why << "\n"; return kExitBadArguments;
             case Host::Failure::store: err << "laptown-headless: store: " << why << "\n"; return kExitStore;
-            case Host::Failure::build_list: err << "laptown-headless: " << why << "\n"; return kExitSceneData;
-            case Host::Failure::scene_data:
-            case Host::Failure::none: break;
+            default: err << "laptown-headless: " << why << "\n"; return kExitSceneData;
         }
-        err << why << "\n";  // each of the scene's messages names its file and object
+    }
+    World& world = host->build_world();
+    Store& store = host->store();
+    if (replay) world.input().set_safe_insets(replay->insets);
+    std::optional<ReplayRecorder> recorder;
+    if (record_file) recorder.emplace(world, o.scene, o.seed);
+    std::vector<std::string> errors;
+    if (!host->load_first_scene(&errors)) {
+        for (const auto& e : errors) err << e << "\n";  // each names its file and object
         return kExitSceneData;
     }
-    World& world = host->world();
-    Store& store = host->store();
 
     std::vector<std::optional<StoreValue>> watched;
     for (const auto& key : o.watch) watched.push_back(store.find(key));
@@ -280,14 +365,27 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             err << "laptown-headless: store: saving to " << store_path << " works again\n";
     };
 
-    const long long frames =
+    long long frames =
         o.frames ? *o.frames : static_cast<long long>(std::ceil(o.seconds / static_cast<double>(o.dt) - 1e-6));
+    std::optional<ReplayPlayer> player;
+    std::optional<ReplayPlayer::Mismatch> mismatch;
+    if (replay) {
+        frames = replay_frames(*replay, o.frames, o.at);
+        if (frames < 0) {
+            err << "laptown-headless: " << (o.at ? "--at" : "--frames") << ": " << o.replay << " holds "
+                << replay->frames << " frames (" << replay_seconds(*replay) << " s)\n";
+            return kExitBadArguments;
+        }
+        player.emplace(*replay, world);
+        mismatch = player->check_start();
+    }
     char line[64];
-    for (long long f = 0; f < frames; ++f) {
+    for (long long f = 0; f < frames && !mismatch; ++f) {
+        const float dt = player ? player->before_step() : o.dt;
         // A press names its target by path or name; which objects exist is known only when it comes.
         std::string press_error;
         if (script)
-            script->apply(world.time().now + static_cast<double>(o.dt), world.input(), [&](const ScriptedEvent& e) {
+            script->apply(world.time().now + static_cast<double>(dt), world.input(), [&](const ScriptedEvent& e) {
                 if (!press_error.empty()) return;
                 std::string why;
                 const std::string at = shortest_float(static_cast<float>(e.at));
@@ -306,10 +404,17 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             host->finish();  // as on any quit: what ran so far is kept
             out.flush();
             err << "laptown-headless: --input: " << press_error << "\n";
+            if (record_file) {  // a run its script stopped is no recording to keep
+                record_file->close();
+                std::remove(o.record.c_str());
+            }
             return kExitBadArguments;
         }
         if (shots && f + 1 == frames) shots->capture_next(offscreen->target());  // drawn at step 7
-        world.step(o.dt);
+        if (recorder) recorder->before_step(dt);
+        world.step(dt);
+        if (recorder) recorder->after_step();
+        if (player) mismatch = player->after_step();
         for (std::size_t k = 0; k < o.watch.size(); ++k) {
             auto now = store.find(o.watch[k]);
             if (now == watched[k]) continue;
@@ -326,6 +431,17 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         err << "laptown-headless: store: the last changes could not be written to " << store_path << " ("
             << host->last_failure() << ")\n";
     }
+    if (mismatch)
+        err << "laptown-headless: --replay: " << o.replay << ": the store differs from the recording at frame "
+            << mismatch->frame << " (second " << mismatch->second << ")\n";
+    if (recorder) {
+        *record_file << recorder->finish().to_json();
+        record_file->close();
+        if (!*record_file) {
+            err << "laptown-headless: --record: cannot write " << o.record << "\n";
+            if (saved) return kExitBadArguments;
+        }
+    }
     if (o.dump_store) out << dump_store(store).dump() << "\n";
     if (o.dump_scene) out << dump_scene(world).dump() << "\n";
     out.flush();
@@ -339,6 +455,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         }
     }
     if (!saved) return kExitStore;
+    if (mismatch) return kExitReplayDiffers;
     return kExitOk;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/platform/gl/egl_offscreen.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/platform/sdl/sdl_window.h"
+#include "engine/replay/replay.h"
 #include "engine/render/font.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
@@ -49,6 +50,8 @@ Usage: laptown [flags]
   --frames N           quit after N frames
   --data DIR           the folder holding scenes/ and assets/ (default: the source tree it was built from)
   --log                engine log lines to stderr
+  --record FILE        record the session as a replay (laptown-headless --replay plays it
+                       back frame for frame), written to FILE on quit
   --export-save FILE   instead of playing, write the progress of the store to FILE, a save file
                        to keep or to carry to another device (the sound, music and vibration
                        settings stay behind)
@@ -57,7 +60,9 @@ Usage: laptown [flags]
   --help               this text
   --version            the version
 
-Keys: F11 fullscreen on and off, F12 screenshot. The mouse acts as a finger; a touch screen's
+Keys: F9 starts a recording (the scene loads afresh from the store, so that a replay can
+start where it does) and, pressed again, writes it to replays/ beside the store; F11
+fullscreen on and off, F12 screenshot. The mouse acts as a finger; a touch screen's
 fingers work too. The game pauses while the window is minimised and writes the store when it
 loses focus and on quit.
 
@@ -76,6 +81,9 @@ namespace {
 double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
+
+// The seed of a new world's random numbers, which the desktop game never changes.
+constexpr std::uint64_t kFirstSeed = 1;
 
 // The longest step one frame may take: after a stall (a dragged window, a breakpoint) the game
 // goes on from where it was instead of jumping ahead.
@@ -109,6 +117,9 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
                 o.vsync = false;
             } else if (flag == "--screenshot-dir") {
                 o.screenshot_dir = r.value("a folder");
+            } else if (flag == "--record") {
+                o.record = r.value("a file path");
+                if (o.record.empty()) throw FlagError{"--record: expects a file path, got ''"};
             } else {
                 r.unknown();
             }
@@ -124,14 +135,18 @@ struct DesktopGame::Parts {
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderTarget> capture;
-    std::unique_ptr<Host> host;  // last: its world goes first, before the renderer its drawing uses
+    std::unique_ptr<Host> host;  // last but the recorder: its world goes before the renderer its drawing uses
     RenderSystem* render = nullptr;
+    std::unique_ptr<ReplayRecorder> recorder;  // it listens to the world's input: it goes first
 };
 
 DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
 
 DesktopGame::~DesktopGame() {
-    if (p_) p_->host.reset();
+    if (p_) {
+        p_->recorder.reset();  // it listens to the world's input
+        p_->host.reset();
+    }
 }
 
 World& DesktopGame::world() { return p_->host->world(); }
@@ -147,6 +162,7 @@ struct FontJob {
     std::string error;
 };
 struct WorldJob {
+    std::unique_ptr<ReplayRecorder> recorder;  // with --record: from the store before the first scene
     int status = kDesktopOk;
     std::vector<std::string> errors;
 };
@@ -161,7 +177,7 @@ FontJob bake_font(const Assets& assets) {
 
 // The world up to its first scene: nothing here needs the window, and the sound device (with every
 // built-in clip synthesised for it) is most of the cost.
-WorldJob build_world(Host& host) {
+WorldJob build_world(Host& host, const DesktopOptions& o) {
     WorldJob out;
     World& world = host.build_world();
     // Sound through the device when there is one; a machine without one plays silently. Opening
@@ -174,6 +190,7 @@ WorldJob build_world(Host& host) {
         return std::make_unique<OpenAlBackend>(only_a_device);
     });
     if (audio) audio->clips().preload();
+    if (!o.record.empty()) out.recorder = std::make_unique<ReplayRecorder>(world, o.scene, kFirstSeed);
     if (!host.load_first_scene(&out.errors)) out.status = kDesktopSceneData;
     std::unique_ptr<OpenAlBackend> sound = device.get();
     world.log().info("laptown: sound: " + sound->description());
@@ -232,7 +249,7 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     // joins when it goes.)
     auto preload = std::make_unique<GlDriverPreload>();
     auto font_job = std::async(std::launch::async, [assets] { return bake_font(*assets); });
-    auto world_job = std::async(std::launch::async, [&p] { return build_world(*p.host); });
+    auto world_job = std::async(std::launch::async, [&p, &o] { return build_world(*p.host, o); });
 
     WindowOptions wo;
     wo.size = o.window;
@@ -256,6 +273,8 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     }
     g->world_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
+    p.recorder = std::move(built.recorder);
+    g->recording_to_ = o.record;
     World& world = p.host->world();
     auto render = std::make_unique<RenderSystem>(*p.renderer);
     p.render = render.get();
@@ -272,6 +291,11 @@ bool DesktopGame::frame() {
     if (quit_) return false;
     if (options_.frames && frames_ >= *options_.frames) return false;
     World& world = p.host->world();
+    // Before the poll, so that every event of the recording's first frame reaches it.
+    if (start_recording_) {
+        start_recording_ = false;
+        start_recording();
+    }
     const WindowEvents ev = p.window->poll(world.input());
     if (ev.quit) {
         quit_ = true;
@@ -279,6 +303,7 @@ bool DesktopGame::frame() {
     }
     if (ev.focus_lost || ev.minimised) say(p.host->flush_now());  // a failure is retried later
     if (ev.toggle_fullscreen) p.window->set_fullscreen(!p.window->fullscreen());
+    if (ev.toggle_recording) toggle_recording();
     if (p.window->minimised()) {
         // Paused: no steps, no drawing; the time spent away is not played when it comes back.
         p.window->wait(100);
@@ -302,7 +327,9 @@ bool DesktopGame::frame() {
         }
         if (p.capture) p.render->capture_next(*p.capture);
     }
+    if (p.recorder) p.recorder->before_step(dt);
     world.step(dt);
+    if (p.recorder) p.recorder->after_step();
     p.window->swap();
     ++frames_;
     if (frames_ == 1) {
@@ -337,6 +364,56 @@ bool DesktopGame::frame() {
     return true;
 }
 
+void DesktopGame::toggle_recording() {
+    if (p_->recorder)
+        stop_recording();
+    else
+        start_recording_ = true;
+}
+
+void DesktopGame::start_recording() {
+    Parts& p = *p_;
+    World& world = p.host->world();
+    Scene* scene = world.active_scene();
+    if (!scene) return;
+    const std::string store = options_.store_path.empty() ? default_store_path() : options_.store_path;
+    const std::filesystem::path dir =
+        (store == ":memory:" ? std::filesystem::path(".") : std::filesystem::path(store).parent_path()) / "replays";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    char stamp[32];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    recording_to_ = (dir / ("laptown-" + std::string(stamp) + "-" + std::to_string(++replays_) + ".replay")).string();
+    // A playback starts from a new world: the same store, seed and clock, the scene loaded from them.
+    say(p.host->flush_now());
+    const int index = scene->build_index;
+    p.recorder = std::make_unique<ReplayRecorder>(world, index, kFirstSeed);
+    world.restart_clock();
+    world.random().reseed(kFirstSeed);
+    std::vector<std::string> errors;
+    if (!world.scenes().load_now(index, &errors)) {
+        for (const auto& e : errors) *err_ << e << "\n";
+        p.recorder.reset();
+        return;
+    }
+    *err_ << "laptown: recording to " << recording_to_ << " (F9 again to stop)\n";
+}
+
+void DesktopGame::stop_recording() {
+    Parts& p = *p_;
+    if (!p.recorder) return;
+    const Replay replay = p.recorder->finish();
+    p.recorder.reset();
+    std::string why;
+    if (write_replay(replay, recording_to_, &why)) {
+        last_replay_ = recording_to_;
+        *err_ << "laptown: replay " << recording_to_ << " (" << replay.frames << " frames)\n";
+    } else {
+        *err_ << "laptown: replay: " << why << "\n";
+    }
+}
+
 void DesktopGame::say(Persistence::Change change) {
     Parts& p = *p_;
     if (change == Persistence::Change::failing)
@@ -348,6 +425,7 @@ void DesktopGame::say(Persistence::Change change) {
 
 int DesktopGame::finish() {
     Parts& p = *p_;
+    stop_recording();
     if (!p.host->finish()) {
         *err_ << "laptown: store: the last changes could not be written to " << p.host->store_where() << " ("
               << p.host->last_failure() << ")\n";
