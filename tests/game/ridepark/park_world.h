@@ -33,8 +33,7 @@ namespace game::test {
 
 // The engine, the game's types and an empty scene; helpers shared by the park's tests.
 struct ParkBase : lt::test::TestWorld {
-    ParkBase() : TestWorld(true) {
-        register_game_types(world->types());
+    ParkBase() : TestWorld(lt::GameModule{&register_game_types}) {
     }
 
     lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {

@@ -33,8 +33,7 @@
 namespace game::test {
 
 struct GameWorld : lt::test::TestWorld {
-    GameWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    GameWorld() : TestWorld(lt::GameModule{&register_game_types}) {
     }
 
     lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
