@@ -353,7 +353,10 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
     }
     World& world = host->build_world();
     Store& store = host->store();
-    if (replay) world.input().set_safe_insets(replay->insets);
+    if (replay) {
+        world.input().set_safe_insets(replay->insets);
+        offer_recorded_device(*replay, world);
+    }
     std::optional<ReplayRecorder> recorder;
     if (record_file) recorder.emplace(world, o.scene, o.seed);
     std::vector<std::string> errors;
