@@ -76,6 +76,11 @@ test('the switches say what they are set to, change it, and the choices outlive 
   assert.equal(await switchState(page, 'SoundRow', 'Sound'), 'Off', 'the sound stays off after a reload');
   assert.equal(await switchState(page, 'MusicRow', 'Music'), 'Off');
   assert.equal(await switchState(page, 'VibrateRow', 'Vibrate'), 'Off');
+  // The panel closes from inside itself, and the SET button opens it again.
+  await tapUi(page, `${kPanel}/CloseSettings`);
+  await until(page, 'the settings close', (p) => window.laptown.uiCentre(p).active === false, `${kPanel}/SoundRow`);
+  await tapUi(page, 'LevelFrame/FrameCanvas/settingShow');
+  await until(page, 'the settings open again', (p) => window.laptown.uiCentre(p).active === true, `${kPanel}/SoundRow`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
