@@ -63,8 +63,18 @@ void World::run_starts() {
 
 void World::run_updates() {
     // Components added during this pass have not started, so they wait for the next frame.
+    // A large fleet's components and objects lie far apart on the heap and the loop itself does little,
+    // so it waits on memory: each component is fetched some entries ahead and its object a few later,
+    // once the component (which names it) has arrived. Fetching ahead changes nothing but timing.
+    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8;
     const std::size_t n = update_order_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // The list's size now: a callback that swaps the scene empties and compacts it under the loop.
+        const std::size_t size = update_order_.size();
+        if (i >= size) break;
+        if (i + kComponentsAhead < size) __builtin_prefetch(update_order_[i + kComponentsAhead].component);
+        if (i + kObjectsAhead < size)
+            if (const Component* ahead = update_order_[i + kObjectsAhead].component) __builtin_prefetch(ahead->object_);
         Component* c = update_order_[i].component;
         if (c && c->started_ && c->enabled_ && c->object_->active_in_hierarchy_) c->on_update();
     }
