@@ -197,22 +197,21 @@ void Physics::place_all_of(std::uint32_t layers) {
     // Placing is a walk over colliders, their objects and their parents spread over the heap: each is
     // fetched some colliders ahead (the parent once the object that names it has arrived), so the walk
     // does not wait on them one at a time. Fetching ahead changes nothing but timing.
-    constexpr std::uint32_t kAhead = 16, kParentsAhead = 8;
+    constexpr std::uint32_t kAhead = 24, kParentsAhead = 16, kGrandparentsAhead = 8;
     const auto n = static_cast<std::uint32_t>(slots_.size());
+    auto wanted = [&](std::uint32_t k) { return k < n && ((layers >> slots_[k].layer) & 1u); };
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && ((layers >> slots_[i + kAhead].layer) & 1u)) {
+        if (wanted(i + kAhead)) {
             const Slot& a = slots_[i + kAhead];
+            // The shape's fields lie past the component's first line.
             __builtin_prefetch(a.collider);
-            __builtin_prefetch(a.owner);
-            __builtin_prefetch(reinterpret_cast<const char*>(a.owner) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(a.owner) + 128);
+            __builtin_prefetch(reinterpret_cast<const char*>(a.collider) + 64);
+            World::prefetch_object(a.owner);
         }
-        if (i + kParentsAhead < n && ((layers >> slots_[i + kParentsAhead].layer) & 1u))
-            if (const Object* parent = slots_[i + kParentsAhead].owner->transform().parent()) {
-                __builtin_prefetch(parent);
-                __builtin_prefetch(reinterpret_cast<const char*>(parent) + 64);
-                __builtin_prefetch(reinterpret_cast<const char*>(parent) + 128);
-            }
+        if (wanted(i + kParentsAhead)) World::prefetch_object(slots_[i + kParentsAhead].owner->transform().parent());
+        if (wanted(i + kGrandparentsAhead))
+            if (const Object* parent = slots_[i + kGrandparentsAhead].owner->transform().parent())
+                World::prefetch_object(parent->transform().parent());
         if ((layers >> slots_[i].layer) & 1u) place(i);
     }
 }
