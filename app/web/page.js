@@ -1,8 +1,12 @@
 // Starts laptown on the page: checks for WebGL2, makes sure only one tab plays, loads the game code
-// and its data with a progress bar, passes the page's query as flags, and gives tests and tools a
-// few read-outs (window.laptown).
+// and its data with a progress bar, passes the page's query as flags, keeps the release for offline
+// play and offers newer ones (the service worker, sw.js), and gives tests and tools a few read-outs
+// (window.laptown).
 'use strict';
 (function () {
+  // Marks of the start-up, for tools that time it (tests/e2e/measure.mjs).
+  const mark = (name) => { try { performance.mark('laptown:' + name); } catch (e) { /* no User Timing */ } };
+  mark('page');
   const loading = document.getElementById('loading');
   const what = document.getElementById('loading-what');
   const fill = document.getElementById('bar-fill');
@@ -22,6 +26,7 @@
   const call = (name, type, args) => window.Module.ccall(name, type, args ? args.map(() => 'string') : [], args || []);
   window.laptown = {
     firstFrameMs: null, done: false, failed: null,
+    version: (document.querySelector('meta[name="laptown-version"]') || {}).content || null,
     store: () => JSON.parse(call('lt_web_store_json', 'string')),
     scene: () => call('lt_web_scene', 'number'),
     frames: () => call('lt_web_frames', 'number'),
@@ -56,12 +61,14 @@
     try { return localStorage.getItem(kOwnerKey); } catch (e) { return null; }
   }
   function showElsewhere(text) {
+    watchReleases();
     loading.hidden = true;
     elsewhereText.textContent = text;
     playHere.disabled = false;
     elsewhere.hidden = false;
   }
   function play() {
+    mark('playing');
     playing = true;
     try { localStorage.setItem(kOwnerKey, token); } catch (e) { /* storage refused: the game says so */ }
     elsewhere.hidden = true;
@@ -124,11 +131,70 @@
     if (e.key === kOwnerKey && e.newValue !== null && e.newValue !== token) stop(false);
   });
 
+  // Releases. The service worker keeps this one for the next visit and for play offline; it is
+  // registered once the game shows (or once another tab has it), so that it never competes with
+  // the first load. A newer release installs in the background and waits: a button offers it, and
+  // its tap saves the game, lets the new release take over and reloads into it.
+  const update = document.getElementById('update');
+  let watching = false;
+  let updating = false;
+  function offerUpdate(worker) {
+    update.hidden = false;
+    update.onclick = () => applyUpdate(worker);
+  }
+  function applyUpdate(worker) {
+    if (updating) return;
+    updating = true;
+    update.disabled = true;
+    update.textContent = 'Updating';
+    if (playing && started) {
+      // Saved and stopped for good here; the reloaded page plays on from the store at once.
+      window.Module.ccall('lt_web_hand_over', null, ['number'], [1]);
+      try { sessionStorage.setItem(kTakeOverKey, '1'); } catch (e) { /* it asks again */ }
+    }
+    if (worker && worker.state === 'installed') {
+      // The reload follows when it controls the page (controllerchange); one discarded meanwhile
+      // (a still newer release) is followed by a reload too.
+      worker.addEventListener('statechange', () => { if (worker.state === 'redundant') location.reload(); });
+      worker.postMessage({ type: 'take-over' });
+    } else {
+      location.reload();
+    }
+  }
+  function watchReleases() {
+    if (watching || !('serviceWorker' in navigator)) return;
+    watching = true;
+    const controlled = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (updating) location.reload();
+      else if (controlled) offerUpdate(null);  // another tab updated: this one still runs the old release
+    });
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      // Only a worker that would replace the one in control is an update (the first one is not).
+      const offer = (worker) => { if (worker && navigator.serviceWorker.controller) offerUpdate(worker); };
+      offer(registration.waiting);
+      // Registering again does not look for a newer worker, and the browser's own look after a
+      // visit may come a minute later: look now.
+      if (controlled) registration.update().catch(() => { /* offline: the next time */ });
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        if (worker) worker.addEventListener('statechange', () => { if (worker.state === 'installed') offer(worker); });
+      });
+      // A phone keeps the page open for days: look again whenever the player leaves it, when a new
+      // release can download and install without taking anything from the game.
+      document.addEventListener('visibilitychange', () => {
+        if (document.hidden) registration.update().catch(() => { /* offline: the next time */ });
+      });
+    }).catch((e) => console.warn('laptown: the page is not kept for offline play: ' + e.message));
+  }
+
   window.laptownPage = {
     status(text) { what.textContent = text; },
     firstFrame(ms) {
+      mark('first-frame');
       window.laptown.firstFrameMs = ms;
       loading.hidden = true;
+      watchReleases();
     },
     fatal,
     done() { window.laptown.done = true; },
@@ -240,8 +306,18 @@
     if (value !== '') args.push(value);
   }
 
-  // Bytes of the two downloads, the code and the data, for the bar.
-  const parts = { wasm: [0, 0], data: [0, 0] };
+  // The game's three files, as index.html names them (publish.mjs gives them hashed names) with
+  // their sizes, and where emscripten's loader asks for them by their plain names.
+  function file(id, plain) {
+    const link = document.getElementById(id);
+    return { url: link ? link.getAttribute('href') : plain, bytes: link ? Number(link.dataset.bytes) || 0 : 0 };
+  }
+  const files = { wasm: file('lt-wasm', 'laptown.wasm'), data: file('lt-data', 'laptown.data'), code: file('lt-code', 'laptown.js') };
+  const plainNames = { 'laptown.wasm': files.wasm.url, 'laptown.data': files.data.url, 'laptown.js': files.code.url };
+
+  // Bytes of the two big downloads, the code and the data, for the bar: as they arrive (decoded),
+  // of the sizes index.html gives.
+  const parts = { wasm: [0, files.wasm.bytes], data: [0, files.data.bytes] };
   function progress() {
     const loaded = parts.wasm[0] + parts.data[0];
     const total = parts.wasm[1] + parts.data[1];
@@ -249,49 +325,71 @@
     fill.style.width = (share * 90).toFixed(1) + '%';  // the last tenth is the start-up
     bar.setAttribute('aria-valuenow', Math.round(share * 90));
     const kb = (n) => Math.round(n / 1024) + ' KB';
-    if (total > 0 && loaded < total) what.textContent = 'Loading the game code and scenes (' + kb(loaded) + ' of ' + kb(total) + ')';
+    if (total > 0 && loaded < total) what.textContent = 'Loading the game code and scenes (' + kb(Math.min(loaded, total)) + ' of ' + kb(total) + ')';
     else if (total > 0) what.textContent = 'Starting';
   }
+
+  // Reads a response's body, counting its bytes into `part` as they arrive; the bytes themselves
+  // only when `keep`.
+  async function readCounted(response, part, keep) {
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done: finished, value } = await reader.read();
+      if (finished) break;
+      if (keep) chunks.push(value);
+      length += value.byteLength;
+      part[0] += value.byteLength;
+      progress();
+    }
+    if (!keep) return null;
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.byteLength; }
+    return bytes;
+  }
+  function fetched(url) {
+    return fetch(url, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      return response;
+    });
+  }
+
+  let packageData = null;  // the data package, until emscripten's loader takes it
+  let compiled = null;     // the compiled game code, while it streams in and after
+  const failedToLoad = (e) => fatal('The game did not load: ' + e.message + '\nCheck the connection and reload the page.');
 
   window.Module = {
     canvas,
     arguments: args,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
-    // emscripten reports the data package as "Downloading data... (loaded/total)".
-    setStatus(text) {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m) {
-        parts.data = [Number(m[1]), Number(m[2])];
-        progress();
-      }
-    },
     onAbort(reason) {
       fatal('laptown stopped: ' + reason + '\nReload the page to start again.');
     },
-    // The code is fetched here rather than by emscripten so the bar can count its bytes; it is still
-    // compiled while it streams in.
+    locateFile: (name) => plainNames[name] || name,
+    onRuntimeInitialized: () => mark('main'),
+    // The data package, fetched by loadGame() before laptown.js runs: emscripten asks for it
+    // once, when the script runs, and would fetch it again itself were it not here.
+    getPreloadedPackage(name, size) {
+      const bytes = packageData;
+      packageData = null;
+      if (bytes && bytes.byteLength !== size) {
+        failedToLoad(new Error(files.data.url + ' has ' + bytes.byteLength + ' bytes where the game expects ' + size));
+        return null;
+      }
+      return bytes ? bytes.buffer : null;
+    },
+    // The code is compiled by loadGame() while it downloads; emscripten only instantiates it.
     instantiateWasm(imports, done) {
-      fetch('laptown.wasm', { credentials: 'same-origin' }).then((response) => {
-        if (!response.ok) throw new Error('laptown.wasm: ' + response.status + ' ' + response.statusText);
-        parts.wasm[1] = Number(response.headers.get('Content-Length')) || 0;
-        const reader = response.body.getReader();
-        const counted = new ReadableStream({
-          async pull(controller) {
-            const { done: finished, value } = await reader.read();
-            if (finished) { controller.close(); return; }
-            parts.wasm[0] += value.byteLength;
-            progress();
-            controller.enqueue(value);
-          },
-        });
-        const wasm = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
-        return WebAssembly.instantiateStreaming(wasm, imports);
-      }).then((result) => {
+      mark('script-ran');
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        mark('code-instantiated');
         what.textContent = 'Starting';
         fill.style.width = '95%';
-        done(result.instance, result.module);
-      }).catch((e) => fatal('The game code did not load: ' + e.message + '\nCheck the connection and reload the page.'));
+        done(instance, module);
+      })).catch(failedToLoad);
       return {};
     },
   };
@@ -301,13 +399,38 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  function loadGame() {
-    const script = document.createElement('script');
-    script.src = 'laptown.js';
-    script.async = true;
-    script.onerror = () => fatal('The game code did not load. Check the connection and reload the page.');
-    document.body.appendChild(script);
+  // Everything downloads at once (index.html has preloaded the three files), and before this tab
+  // knows whether it plays: asking for the lock can take a few hundred milliseconds while the page
+  // before it lets go. The code is compiled as it streams in; laptown.js runs only once this tab
+  // plays and the data is here, so that its loader takes the data from the page instead of asking
+  // the network again. A download that fails is reported only to a tab that plays.
+  let packageRead = null;
+  function download() {
+    if (packageRead) return;
+    compiled = fetched(files.wasm.url).then((response) => {
+      mark('code-arriving');
+      readCounted(response.clone(), parts.wasm, false).then(() => mark('code-arrived')).catch(() => { /* the compile reports it */ });
+      // A server that sends the code under another type cannot stream it into the compiler.
+      if ((response.headers.get('Content-Type') || '').split(';')[0].trim() === 'application/wasm') return WebAssembly.compileStreaming(response);
+      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    }).then((module) => { mark('code-compiled'); return module; });
+    packageRead = fetched(files.data.url).then((response) => readCounted(response, parts.data, true));
+    compiled.catch(() => { /* loadGame reports it */ });
+    packageRead.catch(() => { /* loadGame reports it */ });
   }
+  function loadGame() {
+    download();
+    compiled.catch(failedToLoad);
+    packageRead.then((bytes) => {
+      packageData = bytes;
+      const script = document.createElement('script');
+      script.src = files.code.url;
+      script.async = true;
+      script.onerror = () => fatal('The game code did not load. Check the connection and reload the page.');
+      document.body.appendChild(script);
+    }).catch(failedToLoad);
+  }
+  download();
 
   let takeOverNow = false;
   try {

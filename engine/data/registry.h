@@ -103,17 +103,6 @@ public:
         return field(std::move(name), static_cast<V T::*>(member), options);
     }
 
-    // The field just added is an array whose size the data model fixes.
-    TypeBuilder& size(int n) {
-        last().fixed_size = n;
-        return *this;
-    }
-    // The reference field just added must point at something.
-    TypeBuilder& required() {
-        last().required = true;
-        return *this;
-    }
-
     // Checks the fields together at load (see FieldsCheck).
     TypeBuilder& check(FieldsCheck fn) {
         info_.check_fields = std::move(fn);
@@ -126,7 +115,6 @@ public:
     }
 
 private:
-    FieldInfo& last() { return *info_.own_fields.back(); }
     Registry& registry_;
     TypeInfo& info_;
 };

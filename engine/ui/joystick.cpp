@@ -86,10 +86,8 @@ void register_joystick(Registry& registry) {
         .field("dead_zone", &Joystick::dead_zone)
         .field("axis_options", &Joystick::axis_options)
         .field("move_threshold", &Joystick::move_threshold)
-        .field("background", &Joystick::background)
-        .required()
-        .field("handle", &Joystick::handle)
-        .required();
+        .field("background", &Joystick::background, {.required = true})
+        .field("handle", &Joystick::handle, {.required = true});
 }
 
 }  // namespace lt

@@ -27,13 +27,50 @@ function chromiumPath() {
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-// One browser and one server for a test file; each test takes a fresh context (empty storage).
-export async function start() {
-  const server = await serve(pageDir);
+// How Chromium is started for the tests (and for a persistent profile, launchPersistentContext).
+export function launchOptions() {
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
     '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses to run its sandbox as root
-  const browser = await chromium.launch({ executablePath: chromiumPath(), args });
+  return { executablePath: chromiumPath(), args };
+}
+
+// A server of a test's own, for one that watches what is asked of it (`requests`: one entry per
+// answer, {method, path, status, encoding, bytes}), serves another release (server.setRoot) or
+// goes away (stop: the network is gone).
+export async function ownServer(dir = pageDir, options = {}) {
+  const requests = [];
+  const server = await serve(dir, { ...options, log: (r) => requests.push(r) });
+  return {
+    server,
+    requests,
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop: () => new Promise((resolve) => {
+      if (!server.listening) { resolve(); return; }
+      server.close(() => resolve());
+      server.closeAllConnections();
+    }),
+  };
+}
+
+// A phone on a 3G-like link with a slower CPU: 150 ms latency, 1.6 Mbit/s each way, the CPU 4
+// times slower. Applies to the page's own requests (the service worker's are not slowed).
+export const kSlowPhone = { latencyMs: 150, bitsPerSecond: 1.6e6, cpuSlowdown: 4 };
+export async function slowPhone(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: kSlowPhone.latencyMs,
+    downloadThroughput: kSlowPhone.bitsPerSecond / 8, uploadThroughput: kSlowPhone.bitsPerSecond / 8,
+  });
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: kSlowPhone.cpuSlowdown });
+  return cdp;
+}
+
+// One browser and one server for a test file; each test takes a fresh context (empty storage).
+export async function start() {
+  const server = await serve(pageDir);
+  const browser = await chromium.launch(launchOptions());
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     url,
@@ -61,6 +98,11 @@ export async function start() {
 // How long a test may take before it counts as a hung browser: far beyond what the slowest machine
 // needs (each test takes seconds), so it never judges a machine's speed.
 export const kHungBrowser = { timeout: 15 * 60 * 1000 };
+
+// Waits until the service worker has kept the page's release and controls the page.
+export function controlled(page) {
+  return page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+}
 
 // Waits for the first frame of the page now loading; fails with the page's message when it stops.
 export async function firstFrame(page) {

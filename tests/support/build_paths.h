@@ -8,6 +8,7 @@ extern const char* const source_dir;
 extern const char* const headless_bin;
 extern const char* const test_helper_bin;
 extern const char* const desktop_bin;
+extern const char* const balance_bin;
 // laptown-headless with the tests' sample components beside the game's.
 extern const char* const fixture_headless_bin;
 }  // namespace lt::build_paths
@@ -16,4 +17,5 @@ extern const char* const fixture_headless_bin;
 #define LT_HEADLESS_BIN (::lt::build_paths::headless_bin)
 #define LT_TEST_HELPER_BIN (::lt::build_paths::test_helper_bin)
 #define LT_DESKTOP_BIN (::lt::build_paths::desktop_bin)
+#define LT_BALANCE_BIN (::lt::build_paths::balance_bin)
 #define LT_FIXTURE_HEADLESS_BIN (::lt::build_paths::fixture_headless_bin)

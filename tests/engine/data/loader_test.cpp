@@ -35,8 +35,7 @@ struct LoaderWorld : TestWorld {
         world->types().add_enum<Mood>("Mood", {{"Calm", 0}, {"Busy", 1}});
         world->types()
             .add<Menu>("Menu")
-            .field("Menus", &Menu::Menus)
-            .size(2)
+            .field("Menus", &Menu::Menus, {.size = 2})
             .field("recorder", &Menu::recorder)
             .field("CarPrefab", &Menu::CarPrefab)
             .field("tint", &Menu::tint)
@@ -389,7 +388,7 @@ TEST(Loader, RequiredReferenceMustBeSet) {
     struct Needs : Component {
         ObjectRef holdPoint;
     };
-    t.world->types().add<Needs>("Needs").field("holdPoint", &Needs::holdPoint).required();
+    t.world->types().add<Needs>("Needs").field("holdPoint", &Needs::holdPoint, {.required = true});
     auto missing = t.parse(R"({"objects": [{"name": "A", "components": [{"type": "Needs"}]}]})");
     ASSERT_FALSE(missing.errors.empty());
     EXPECT_NE(missing.errors[0].find("A: Needs.holdPoint: missing"), std::string::npos) << missing.errors[0];
