@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
 #include "engine/register_engine.h"
+#include "engine/replay/replay.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_system.h"
@@ -65,6 +67,16 @@ Usage: laptown-headless [flags]
                      (JSON; the sound, music and vibration settings are left out)
   --import-save FILE instead of playing, replace the progress of the --store with FILE's; a file
                      that is not a whole save is refused (status 2) and changes nothing
+  --record FILE      write what this run plays to FILE, a replay: the store at the start, the
+                     seed, the scene, the screen, every frame's dt, every finger event with its
+                     frame, and a hash of the store each simulated second
+  --replay FILE      play a replay back frame for frame (its store in memory, its seed, scene,
+                     screen and dt; --store, --fresh, --set, --scene, --seed, --dt, --screen,
+                     --seconds and --input are refused beside it); a store that parts from the
+                     recording stops the run with one line naming the first frame and second
+                     whose hash differs, status 6; a file that is no whole replay is status 2
+  --at SECONDS       with --replay: stop at the first frame at or after SECONDS of simulated
+                     time (or --frames N: after N frames), to dump or draw that moment
   --help             this text
   --version          the version
 
@@ -82,7 +94,7 @@ refused (status 4) while a copy of the game plays on that store.
 Exit status: 0 done; 2 bad arguments; 3 scene data error; 4 store error it could not recover from
 (the store is in use by another copy, cannot be opened, or the last changes could not be
 written: the dumps and the screenshot asked for still come); 5 the screenshot could not be
-drawn or written.
+drawn or written; 6 a --replay did not reach the recorded store.
 )";
 
 struct Options {
@@ -105,6 +117,10 @@ struct Options {
     bool help = false;
     bool version = false;
     std::optional<SaveTransferRequest> transfer;
+    std::string record;
+    std::string replay;
+    std::optional<double> at;
+    std::vector<std::string> played_flags;  // flags that choose what is played, refused beside --replay
 };
 
 struct ArgError {
@@ -153,6 +169,8 @@ std::optional<ArgError> parse(int argc, char** argv, Options& o) {
             if (inline_value) throw ArgError{flag + ": takes no value"};
         };
         try {
+            for (const char* f : {"--store", "--fresh", "--set", "--scene", "--seed", "--dt", "--screen", "--seconds", "--input"})
+                if (flag == f) o.played_flags.push_back(flag);
             if (flag == "--help" || flag == "-h") {
                 no_value();
                 o.help = true;
@@ -235,6 +253,16 @@ std::optional<ArgError> parse(int argc, char** argv, Options& o) {
             } else if (flag == "--log") {
                 no_value();
                 o.log = true;
+            } else if (flag == "--record") {
+                o.record = need("a file path");
+                if (o.record.empty()) throw ArgError{"--record: expects a file path, got ''"};
+            } else if (flag == "--replay") {
+                o.replay = need("a replay file");
+            } else if (flag == "--at") {
+                double d;
+                const std::string v = need("seconds");
+                if (!parse_double(v, d) || d < 0 || d > 1e7) throw ArgError{"--at: expects seconds (0 or more), got '" + v + "'"};
+                o.at = d;
             } else if (flag == "--data") {
                 o.data_dir = need("a folder");
             } else if (flag == "--export-save" || flag == "--import-save") {
@@ -250,7 +278,36 @@ std::optional<ArgError> parse(int argc, char** argv, Options& o) {
             return e;
         }
     }
+    if (!o.replay.empty() && !o.played_flags.empty())
+        return ArgError{o.played_flags.front() + ": a --replay plays what it recorded; it takes no " + o.played_flags.front()};
+    if (o.at && o.replay.empty()) return ArgError{"--at: needs a --replay"};
+    if (o.at && o.frames) return ArgError{"--at: give --at or --frames, not both"};
     return std::nullopt;
+}
+
+// Frames to play of a replay: all of them, the first N, or up to the first frame at or after a time
+// (stepped as the world steps it); -1 when the replay is shorter.
+long long replay_frames(const Replay& r, std::optional<long long> frames, std::optional<double> at) {
+    if (frames) return *frames <= r.frames ? *frames : -1;
+    if (!at) return r.frames;
+    double now = 0.0;
+    long long n = 0;
+    for (const auto& [count, dt] : r.dt)
+        for (long long i = 0; i < count; ++i) {
+            if (now >= *at - 1e-9) return n;
+            now += static_cast<double>(dt);
+            ++n;
+        }
+    return now >= *at - 1e-9 ? n : -1;
+}
+
+std::string replay_seconds(const Replay& r) {
+    double now = 0.0;
+    for (const auto& [count, dt] : r.dt)
+        for (long long i = 0; i < count; ++i) now += static_cast<double>(dt);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", now);
+    return text;
 }
 
 std::string value_text(const std::optional<StoreValue>& v) {
@@ -302,6 +359,31 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         }
     }
 
+    // A replay brings what it plays: its store (kept in memory), seed, scene and screen.
+    std::optional<Replay> replay;
+    if (!o.replay.empty()) {
+        std::string why;
+        const auto text = Assets("").read(o.replay, &why, kMaxReplayBytes);
+        if (text) replay = Replay::parse(o.replay, *text, &why);
+        if (!replay) {
+            err << "laptown-headless: --replay: " << why << "\n";
+            return kExitBadArguments;
+        }
+        o.scene = replay->scene;
+        o.seed = replay->seed;
+        o.screen = replay->screen;
+        o.store_path = ":memory:";
+    }
+    // A recording that could not be kept is found out before the run, not after it.
+    std::optional<std::ofstream> record_file;
+    if (!o.record.empty()) {
+        record_file.emplace(o.record, std::ios::binary | std::ios::trunc);
+        if (!*record_file) {
+            err << "laptown-headless: --record: cannot write " << o.record << "\n";
+            return kExitBadArguments;
+        }
+    }
+
     // The build list before the store: a --scene the build does not have is a bad argument, and
     // nothing is opened for it.
     const auto assets = std::make_shared<Assets>(o.data_dir);
@@ -336,6 +418,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         }
     }
     if (o.fresh) store.delete_all();
+    if (replay) load_replay_store(*replay, store);
     for (const auto& [key, value] : o.sets) {
         if (value.type == StoreType::integer)
             store.set_int(key, value.i);
@@ -353,6 +436,9 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
     RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
     world.random().reseed(o.seed);
     world.input().set_screen_size(o.screen);
+    if (replay) world.input().set_safe_insets(replay->insets);
+    std::optional<ReplayRecorder> recorder;
+    if (record_file) recorder.emplace(world, o.scene, o.seed);
     world.scenes().set_assets(assets);
     world.scenes().set_build(std::move(build));
     std::vector<std::string> errors;
@@ -380,15 +466,28 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             err << "laptown-headless: store: saving to " << store_path << " works again\n";
     };
 
-    const long long frames =
+    long long frames =
         o.frames ? *o.frames : static_cast<long long>(std::ceil(o.seconds / static_cast<double>(o.dt) - 1e-6));
+    std::optional<ReplayPlayer> player;
+    std::optional<ReplayPlayer::Mismatch> mismatch;
+    if (replay) {
+        frames = replay_frames(*replay, o.frames, o.at);
+        if (frames < 0) {
+            err << "laptown-headless: " << (o.at ? "--at" : "--frames") << ": " << o.replay << " holds "
+                << replay->frames << " frames (" << replay_seconds(*replay) << " s)\n";
+            return kExitBadArguments;
+        }
+        player.emplace(*replay, world);
+        mismatch = player->check_start();
+    }
     std::uint64_t swaps = world.scenes().swaps();
     char line[64];
-    for (long long f = 0; f < frames; ++f) {
+    for (long long f = 0; f < frames && !mismatch; ++f) {
+        const float dt = player ? player->before_step() : o.dt;
         // A press names its target by path or name; which objects exist is known only when it comes.
         std::string press_error;
         if (script)
-            script->apply(world.time().now + static_cast<double>(o.dt), world.input(), [&](const ScriptedEvent& e) {
+            script->apply(world.time().now + static_cast<double>(dt), world.input(), [&](const ScriptedEvent& e) {
                 if (!press_error.empty()) return;
                 std::string why;
                 const std::string at = shortest_float(static_cast<float>(e.at));
@@ -407,10 +506,17 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             if (flusher) flusher->flush_now();  // as on any quit: what ran so far is kept
             out.flush();
             err << "laptown-headless: --input: " << press_error << "\n";
+            if (record_file) {  // a run its script stopped is no recording to keep
+                record_file->close();
+                std::remove(o.record.c_str());
+            }
             return kExitBadArguments;
         }
         if (shots && f + 1 == frames) shots->capture_next(offscreen->target());  // drawn at step 7
-        world.step(o.dt);
+        if (recorder) recorder->before_step(dt);
+        world.step(dt);
+        if (recorder) recorder->after_step();
+        if (player) mismatch = player->after_step();
         for (std::size_t k = 0; k < o.watch.size(); ++k) {
             auto now = store.find(o.watch[k]);
             if (now == watched[k]) continue;
@@ -433,6 +539,17 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         err << "laptown-headless: store: the last changes could not be written to " << store_path << " ("
             << backend->last_failure() << ")\n";
     }
+    if (mismatch)
+        err << "laptown-headless: --replay: " << o.replay << ": the store differs from the recording at frame "
+            << mismatch->frame << " (second " << mismatch->second << ")\n";
+    if (recorder) {
+        *record_file << recorder->finish().to_json();
+        record_file->close();
+        if (!*record_file) {
+            err << "laptown-headless: --record: cannot write " << o.record << "\n";
+            if (saved) return kExitBadArguments;
+        }
+    }
     if (o.dump_store) out << dump_store(store).dump() << "\n";
     if (o.dump_scene) out << dump_scene(world).dump() << "\n";
     out.flush();
@@ -446,6 +563,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         }
     }
     if (!saved) return kExitStore;
+    if (mismatch) return kExitReplayDiffers;
     return kExitOk;
 }
 

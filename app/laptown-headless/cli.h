@@ -7,7 +7,7 @@ namespace lt {
 
 class Registry;
 
-enum ExitStatus : int { kExitOk = 0, kExitBadArguments = 2, kExitSceneData = 3, kExitStore = 4 };
+enum ExitStatus : int { kExitOk = 0, kExitBadArguments = 2, kExitSceneData = 3, kExitStore = 4, kExitReplayDiffers = 6 };
 
 // Everything asked for goes to `out`; messages and (with --log) log lines go to `err`.
 // `more_types`, when given, registers component types beside the game's (the tests' own scenes).

@@ -22,6 +22,7 @@
 #include "engine/platform/headless/headless.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/register_engine.h"
+#include "engine/replay/replay.h"
 #include "engine/render/font.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
@@ -49,6 +50,8 @@ Usage: laptown [flags]
   --frames N           quit after N frames
   --data DIR           the folder holding scenes/ and assets/ (default: the source tree it was built from)
   --log                engine log lines to stderr
+  --record FILE        record the session as a replay (laptown-headless --replay plays it
+                       back frame for frame), written to FILE on quit
   --export-save FILE   instead of playing, write the progress of the store to FILE, a save file
                        to keep or to carry to another device (the sound, music and vibration
                        settings stay behind)
@@ -57,7 +60,9 @@ Usage: laptown [flags]
   --help               this text
   --version            the version
 
-Keys: F11 fullscreen on and off, F12 screenshot. The mouse acts as a finger; a touch screen's
+Keys: F9 starts a recording (the scene loads afresh from the store, so that a replay can
+start where it does) and, pressed again, writes it to replays/ beside the store; F11
+fullscreen on and off, F12 screenshot. The mouse acts as a finger; a touch screen's
 fingers work too. The game pauses while the window is minimised and writes the store when it
 loses focus and on quit.
 
@@ -86,6 +91,9 @@ bool parse_int(const std::string& s, long long min, long long max, long long& ou
 double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
+
+// The seed of a new world's random numbers, which the desktop game never changes.
+constexpr std::uint64_t kFirstSeed = 1;
 
 // The longest step one frame may take: after a stall (a dragged window, a breakpoint) the game
 // goes on from where it was instead of jumping ahead.
@@ -117,7 +125,7 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
         };
         const bool takes_value = flag == "--scene" || flag == "--store" || flag == "--window" ||
                                  flag == "--screenshot-dir" || flag == "--frames" || flag == "--data" ||
-                                 flag == "--export-save" || flag == "--import-save";
+                                 flag == "--export-save" || flag == "--import-save" || flag == "--record";
         std::string v;
         if (takes_value) {
             auto got = value();
@@ -157,6 +165,9 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
             o.frames = n;
         } else if (flag == "--data") {
             o.data_dir = v;
+        } else if (flag == "--record") {
+            if (v.empty()) return fail("--record: expects a file path, got ''");
+            o.record = v;
         } else if (flag == "--log") {
             o.log = true;
         } else if (flag == "--export-save" || flag == "--import-save") {
@@ -181,13 +192,17 @@ struct DesktopGame::Parts {
     std::unique_ptr<RenderTarget> capture;
     std::unique_ptr<World> world;  // last: it goes first, before the renderer its drawing uses
     RenderSystem* render = nullptr;
+    std::unique_ptr<ReplayRecorder> recorder;
     std::uint64_t swaps = 0;
 };
 
 DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
 
 DesktopGame::~DesktopGame() {
-    if (p_) p_->world.reset();
+    if (p_) {
+        p_->recorder.reset();  // it listens to the world's input
+        p_->world.reset();
+    }
 }
 
 World& DesktopGame::world() { return *p_->world; }
@@ -204,6 +219,7 @@ struct FontJob {
 };
 struct WorldJob {
     std::unique_ptr<World> world;
+    std::unique_ptr<ReplayRecorder> recorder;  // with --record: from the store before the first scene
     int status = kDesktopOk;
     std::vector<std::string> errors;
 };
@@ -241,6 +257,7 @@ WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o
     });
     if (audio) audio->clips().preload();
     world.scenes().set_assets(std::move(assets));
+    if (!o.record.empty()) out.recorder = std::make_unique<ReplayRecorder>(world, o.scene, kFirstSeed);
     std::string why;
     if (!world.scenes().read_build_list(&why)) {
         out.status = kDesktopSceneData;
@@ -315,6 +332,8 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     }
     g->world_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
     p.world = std::move(built.world);
+    p.recorder = std::move(built.recorder);
+    g->recording_to_ = o.record;
     World& world = *p.world;
     auto render = std::make_unique<RenderSystem>(*p.renderer);
     p.render = render.get();
@@ -332,6 +351,11 @@ bool DesktopGame::frame() {
     if (quit_) return false;
     if (options_.frames && frames_ >= *options_.frames) return false;
     World& world = *p.world;
+    // Before the poll, so that every event of the recording's first frame reaches it.
+    if (start_recording_) {
+        start_recording_ = false;
+        start_recording();
+    }
     const WindowEvents ev = p.window->poll(world.input());
     if (ev.quit) {
         quit_ = true;
@@ -342,6 +366,7 @@ bool DesktopGame::frame() {
         show_saving();
     }
     if (ev.toggle_fullscreen) p.window->set_fullscreen(!p.window->fullscreen());
+    if (ev.toggle_recording) toggle_recording();
     if (p.window->minimised()) {
         // Paused: no steps, no drawing; the time spent away is not played when it comes back.
         p.window->wait(100);
@@ -365,7 +390,9 @@ bool DesktopGame::frame() {
         }
         if (p.capture) p.render->capture_next(*p.capture);
     }
+    if (p.recorder) p.recorder->before_step(dt);
     world.step(dt);
+    if (p.recorder) p.recorder->after_step();
     p.window->swap();
     ++frames_;
     if (frames_ == 1) {
@@ -409,6 +436,56 @@ bool DesktopGame::frame() {
     return true;
 }
 
+void DesktopGame::toggle_recording() {
+    if (p_->recorder)
+        stop_recording();
+    else
+        start_recording_ = true;
+}
+
+void DesktopGame::start_recording() {
+    Parts& p = *p_;
+    World& world = *p.world;
+    Scene* scene = world.active_scene();
+    if (!scene) return;
+    const std::string store = options_.store_path.empty() ? default_store_path() : options_.store_path;
+    const std::filesystem::path dir =
+        (store == ":memory:" ? std::filesystem::path(".") : std::filesystem::path(store).parent_path()) / "replays";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    char stamp[32];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    recording_to_ = (dir / ("laptown-" + std::string(stamp) + "-" + std::to_string(++replays_) + ".replay")).string();
+    // A playback starts from a new world: the same store, seed and clock, the scene loaded from them.
+    if (p.flusher) p.flusher->flush_now();
+    const int index = scene->build_index;
+    p.recorder = std::make_unique<ReplayRecorder>(world, index, kFirstSeed);
+    world.restart_clock();
+    world.random().reseed(kFirstSeed);
+    std::vector<std::string> errors;
+    if (!world.scenes().load_now(index, &errors)) {
+        for (const auto& e : errors) *err_ << e << "\n";
+        p.recorder.reset();
+        return;
+    }
+    *err_ << "laptown: recording to " << recording_to_ << " (F9 again to stop)\n";
+}
+
+void DesktopGame::stop_recording() {
+    Parts& p = *p_;
+    if (!p.recorder) return;
+    const Replay replay = p.recorder->finish();
+    p.recorder.reset();
+    std::string why;
+    if (write_replay(replay, recording_to_, &why)) {
+        last_replay_ = recording_to_;
+        *err_ << "laptown: replay " << recording_to_ << " (" << replay.frames << " frames)\n";
+    } else {
+        *err_ << "laptown: replay: " << why << "\n";
+    }
+}
+
 void DesktopGame::show_saving() {
     Parts& p = *p_;
     if (!p.flusher || p.flusher->failing() == saving_failed_) return;
@@ -423,6 +500,7 @@ void DesktopGame::show_saving() {
 
 int DesktopGame::finish() {
     Parts& p = *p_;
+    stop_recording();
     if (p.flusher && !p.flusher->flush_now()) {
         *err_ << "laptown: store: the last changes could not be written to " << p.backend->path() << " ("
               << p.backend->last_failure() << ")\n";

@@ -31,6 +31,7 @@ struct DesktopOptions {
     bool help = false;
     bool version = false;
     std::optional<SaveTransferRequest> transfer;  // instead of playing
+    std::string record;  // a replay of the whole session, written at the end
 };
 
 // Exit statuses, as laptown-headless has them: 0 done, 2 bad arguments, 3 scene data error,
@@ -59,6 +60,8 @@ public:
     SdlWindow& window();
     const Renderer& renderer() const;
     long long frames() const { return frames_; }
+    // The replay the last recording wrote, empty before one.
+    const std::string& last_replay() const { return last_replay_; }
     // The file the last F12 wrote, empty before one.
     const std::string& last_screenshot() const { return last_screenshot_; }
     // Milliseconds from start() to the first frame on the screen.
@@ -68,6 +71,10 @@ private:
     struct Parts;
     DesktopGame();
     void take_screenshot();
+    // F9: starts a recording (the scene loads afresh from the store) or writes the one going on.
+    void toggle_recording();
+    void start_recording();
+    void stop_recording();
     // Shows or clears the not-saving notice after a write, when the store's state changed.
     void show_saving();
 
@@ -77,6 +84,10 @@ private:
     long long frames_ = 0;
     int screenshots_ = 0;
     std::string last_screenshot_;
+    std::string last_replay_;
+    std::string recording_to_;
+    int replays_ = 0;
+    bool start_recording_ = false;  // F9 came: from the next frame on
     double first_frame_ms_ = 0.0;
     double window_ms_ = 0.0, renderer_ms_ = 0.0, world_ms_ = 0.0;  // start-up steps done, from start()
     std::chrono::steady_clock::time_point started_, last_frame_;

@@ -64,6 +64,12 @@ public:
 
     // One frame, in the order written out in engine/run/frame.cpp.
     void step(float dt);
+    // The clock back to zero, as a new world's, before a scene is loaded afresh: a recording of
+    // play that begins mid-game then steps the same frames as its playback on a new world.
+    void restart_clock() {
+        time_ = Time{};
+        scheduler_.set_clock(0.0, 0);
+    }
 
     // A short line the platform shows over the game, above every canvas, until it is set empty
     // (for instance kNotSavingNotice while the store cannot be written). Front ends set it; it is

@@ -33,6 +33,7 @@ int Input::free_finger() const {
 }
 
 void Input::finger_down(int id, vec2 position) {
+    if (sink_) sink_->push_back({FingerEvent::Kind::down, id, position});
     const Finger* f = newest(id);
     if (f && !f->lifted && !f->up_pending) return;  // already down: a platform repeat
     const Finger fresh{id, position, position, false, false, false, false};
@@ -43,12 +44,16 @@ void Input::finger_down(int id, vec2 position) {
 }
 
 void Input::finger_move(int id, vec2 position) {
-    if (Finger* f = newest(id)) f->position = position;
+    Finger* f = newest(id);
+    if (!f) return;  // a mouse moving with no button held: nothing to keep
+    if (sink_) sink_->push_back({FingerEvent::Kind::move, id, position});
+    f->position = position;
 }
 
 void Input::finger_up(int id, vec2 position) {
     Finger* f = newest(id);
     if (!f) return;
+    if (sink_) sink_->push_back({FingerEvent::Kind::up, id, position});
     f->position = position;
     // A touch that begins and ends between two frames still shows its began first.
     if (f->down_seen)
@@ -60,6 +65,7 @@ void Input::finger_up(int id, vec2 position) {
 void Input::finger_cancel(int id) {
     Finger* f = newest(id);
     if (!f) return;
+    if (sink_) sink_->push_back({FingerEvent::Kind::cancel, id, {0.0f, 0.0f}});
     f->cancelled = true;
     if (f->down_seen)
         f->lifted = true;

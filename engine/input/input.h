@@ -11,6 +11,14 @@ namespace lt {
 
 enum class TouchPhase : std::uint8_t { began, moved, stationary, ended, cancelled };
 
+// One raw finger event as a platform reported it, kept for recordings of play.
+struct FingerEvent {
+    enum class Kind : std::uint8_t { down, move, up, cancel };
+    Kind kind = Kind::down;
+    int finger = 0;
+    vec2 position{0.0f};
+};
+
 struct Touch {
     int finger = 0;
     vec2 position{0.0f};
@@ -27,6 +35,10 @@ public:
     void finger_cancel(int finger);
     // A finger id not held now (for taps that do not name one).
     int free_finger() const;
+
+    // While set, every raw event that reaches a finger is also appended here (a recording of play
+    // takes them frame by frame); null stops it.
+    void set_event_sink(std::vector<FingerEvent>* sink) { sink_ = sink; }
 
     // Frame side: builds this frame's touch list from the events since the last call.
     void begin_frame();
@@ -75,6 +87,7 @@ private:
     std::vector<Finger> waiting_;
     std::vector<Touch> touches_;
     vec2 pointer_{0.0f};
+    std::vector<FingerEvent>* sink_ = nullptr;
     vec2 screen_{1080.0f, 1920.0f};
     Insets safe_;
 };

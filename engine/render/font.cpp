@@ -36,6 +36,8 @@ std::optional<FontAtlas> FontAtlas::bake(std::string ttf, float pixel_height, in
     atlas.ascent_ = static_cast<float>(ascent) * scale;
     atlas.descent_ = -static_cast<float>(descent) * scale;
     atlas.line_gap_ = static_cast<float>(gap) * scale;
+    if (const float em_scale = stbtt_ScaleForMappingEmToPixels(&info, pixel_height); em_scale > 0.0f)
+        atlas.em_per_pixel_height_ = scale / em_scale;
 
     struct Range {
         int first, count;

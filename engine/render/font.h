@@ -38,13 +38,16 @@ public:
     float ascent() const { return ascent_; }    // above the baseline, baked pixels
     float descent() const { return descent_; }  // below the baseline (positive), baked pixels
     float line_height() const { return ascent_ + descent_ + line_gap_; }
+    // The em square of text at pixel height 1: the font size a style sheet would give the same
+    // text (the pixel height spans ascent to descent, which for most fonts is more than an em).
+    float em_per_pixel_height() const { return em_per_pixel_height_; }
 
     int atlas_size() const { return atlas_size_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // coverage, row 0 at the top
 
 private:
     FontAtlas() = default;
-    float pixel_height_ = 0.0f, ascent_ = 0.0f, descent_ = 0.0f, line_gap_ = 0.0f;
+    float pixel_height_ = 0.0f, ascent_ = 0.0f, descent_ = 0.0f, line_gap_ = 0.0f, em_per_pixel_height_ = 1.0f;
     int atlas_size_ = 0;
     std::vector<std::uint8_t> pixels_;
     std::vector<BakedGlyph> glyphs_;       // by code point, 0 .. kLastCodePoint

@@ -230,6 +230,7 @@ void Renderer::render(World& world, glm::ivec2 size) {
     const GlApi& gl = gl_;
     ++frame_;
     stats_ = {};
+    drawn_texts_.clear();
     Frame f;
     f.screen = vec2(std::max(size.x, 1), std::max(size.y, 1));
     Color background{0.55f, 0.78f, 0.95f, 1.0f};

@@ -46,6 +46,19 @@ class MeshRenderer;
 enum class MeshKind : std::int32_t;
 struct MeshData;
 
+// A text as the last frame drew it, for tools that check what a player can read: recorded only
+// while recording is on (Renderer::set_text_recording).
+struct DrawnText {
+    std::string path;  // the object's path in the scene
+    std::string text;
+    vec2 min{0.0f}, max{0.0f};  // the box around its glyphs' ink: screen pixels, origin top-left
+    float em_pixels = 0.0f;     // how tall its em square stands on the screen
+    vec4 color{1.0f};           // as drawn: a button's tint included
+    bool world = false;         // a Text3D, not a canvas label
+    bool mirrored = false;      // seen from its back: it reads mirrored
+    bool upside_down = false;   // its lines run from right to left across the screen
+};
+
 class Renderer {
 public:
     ~Renderer();
@@ -64,6 +77,16 @@ public:
     const GlApi& gl() const { return gl_; }
     // The last frame's counts.
     const RenderStats& stats() const { return stats_; }
+
+    // Checking tools: the texts of every following frame are kept (drawn_texts()). With glyphs
+    // hidden a frame is drawn whole but for the letters themselves (plates and everything behind
+    // the text stay): the background each text is read against. With glyphs masked the letters are
+    // drawn opaque in kGlyphMask instead of their colour: where they show.
+    enum class GlyphMode { normal, hidden, masked };
+    static constexpr vec4 kGlyphMask{1.0f, 0.0f, 1.0f, 1.0f};
+    void set_text_recording(bool on) { recording_ = on; }
+    const std::vector<DrawnText>& drawn_texts() const { return drawn_texts_; }
+    void set_glyph_mode(GlyphMode mode) { glyph_mode_ = mode; }
     const FontAtlas& font() const { return *font_; }
     // What GL says it is (GL_RENDERER, GL_VERSION): golden images are only compared on llvmpipe.
     const std::string& gl_renderer() const { return gl_renderer_; }
@@ -152,6 +175,11 @@ private:
     void draw_notice(const std::string& text, const Frame& frame);
     // Adds a canvas's images and labels to the quad batch, in screen pixels or in the world.
     void draw_canvas(Canvas& root, const Frame& frame);
+    // Keeps a drawn text: `on_screen` takes a point of its block (y down) to screen pixels, or to
+    // nothing behind the camera; em_units is its em in the block's units.
+    template <class OnScreen>
+    void record_text(const std::string& path, const std::string& text, const TextBlock& block, bool world, vec4 color,
+                     OnScreen&& on_screen, float em_units);
 
     const GlApi& gl_;
     std::unique_ptr<FontAtlas> font_;
@@ -188,6 +216,9 @@ private:
 
     RenderStats stats_;
     std::string gl_renderer_, gl_version_;
+    bool recording_ = false;
+    GlyphMode glyph_mode_ = GlyphMode::normal;
+    std::vector<DrawnText> drawn_texts_;
     bool software_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -52,12 +53,45 @@ float corner_radius(const std::string& sprite, vec2 size) {
     return 0.2f * shorter;
 }
 
+// World text is pulled this far toward the eye before the depth test, so that a label laid on a
+// surface, or sunk into it a little (a sign tilted on the ground), shows whole: descenders are not
+// cut off by the ground they dip into. Moving a point along its view ray leaves it where it is on
+// the screen; only walls nearer than this to a label stop hiding it.
+constexpr float kWorldTextLift = 0.25f;
+
+// A world point in screen pixels (origin top-left); empty behind the camera.
+std::optional<vec2> project(const mat4& view_proj, vec2 screen, vec3 p) {
+    const vec4 clip = view_proj * vec4(p, 1.0f);
+    if (clip.w <= 1e-6f) return std::nullopt;
+    const vec2 ndc = vec2(clip) / clip.w;
+    return vec2((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
+}
+
+// How a flat text's axes land on the screen (y down): which way its lines run and whether it reads
+// mirrored, from the screen images of its origin and its unit x and y.
+struct OnScreen {
+    bool mirrored = false, upside_down = false;
+};
+OnScreen orientation(vec2 origin, vec2 x_end, vec2 y_end) {
+    const vec2 a = x_end - origin, b = y_end - origin;
+    // Reading the right way, x runs right and y up, which on a y-down screen turns clockwise.
+    const float turn = a.x * b.y - a.y * b.x;
+    OnScreen o;
+    o.mirrored = turn > 0.0f;
+    o.upside_down = !o.mirrored && a.x < 0.0f;
+    return o;
+}
+
 }  // namespace
 
 // Text laid out in some flat space: `to_space` maps a point of the block (its own units, y down
-// from its top-left) to the drawing space.
+// from its top-left) to the drawing space. Hidden glyphs add nothing; masked ones are drawn in the
+// mask colour.
 template <class ToSpace>
-static void add_text_block(QuadBatch& batch, const TextBlock& block, vec4 color, ToSpace&& to_space) {
+static void add_text_block(QuadBatch& batch, const TextBlock& block, vec4 color, ToSpace&& to_space,
+                           Renderer::GlyphMode mode = Renderer::GlyphMode::normal) {
+    if (mode == Renderer::GlyphMode::hidden) return;
+    if (mode == Renderer::GlyphMode::masked) color = Renderer::kGlyphMask;
     batch.begin(QuadKind::glyph);
     for (const GlyphQuad& q : block.quads) {
         QuadVertex v[4];
@@ -150,9 +184,17 @@ void Renderer::draw_canvas(Canvas& root, const Frame& frame) {
                                                     size.x > 0.0f ? size.x : 0.0f);
                 const vec2 top_left{r.min.x + a.x * (size.x - block.size.x),
                                     r.min.y + a.y * size.y + (1.0f - a.y) * block.size.y};
-                add_text_block(quads_, block, color, [&](vec2 p) {
-                    return to_space(pl.to_canvas({top_left.x + p.x, top_left.y - p.y}));
-                });
+                auto place = [&](vec2 p) { return to_space(pl.to_canvas({top_left.x + p.x, top_left.y - p.y})); };
+                add_text_block(quads_, block, color, place, glyph_mode_);
+                if (recording_) {
+                    auto on_screen = [&](vec2 p) -> std::optional<vec2> {
+                        const vec3 at = place(p);
+                        if (screen_space) return vec2(at);
+                        return project(frame.view_proj, frame.screen, at);
+                    };
+                    const float em = static_cast<float>(text->font_size) * font_->em_per_pixel_height();
+                    record_text(e.object->path(), text->text, block, false, color, on_screen, em);
+                }
             }
         }
     }
@@ -202,24 +244,112 @@ void Renderer::draw_notice(const std::string& text, const Frame& frame) {
     }
     quads_.add(v);
     const vec2 top_left = centre - 0.5f * block.size;
-    add_text_block(quads_, block, vec4(1.0f, 0.86f, 0.45f, 1.0f), [&](vec2 p) { return vec3(top_left + p, 0.0f); });
+    const vec4 ink(1.0f, 0.86f, 0.45f, 1.0f);
+    add_text_block(quads_, block, ink, [&](vec2 p) { return vec3(top_left + p, 0.0f); }, glyph_mode_);
+    if (recording_)
+        record_text("(notice)", text, block, false, ink, [&](vec2 p) -> std::optional<vec2> { return top_left + p; },
+                    size * font_->em_per_pixel_height());
     const mat4 pixels = glm::ortho(0.0f, frame.screen.x, frame.screen.y, 0.0f, -1.0f, 1.0f);
     quads_.flush(pixels, atlas_, stats_, false);
     stats_.notice = true;
 }
 
+template <class OnScreen>
+void Renderer::record_text(const std::string& path, const std::string& text, const TextBlock& block, bool world,
+                           vec4 color, OnScreen&& on_screen, float em_units) {
+    DrawnText d;
+    d.path = path;
+    d.text = text;
+    d.world = world;
+    d.color = color;
+    bool any = false;
+    for (const GlyphQuad& q : block.quads)
+        for (vec2 corner : {q.min, q.max, vec2(q.min.x, q.max.y), vec2(q.max.x, q.min.y)}) {
+            const std::optional<vec2> at = on_screen(corner);
+            if (!at) return;  // partly behind the camera: not something one reads
+            d.min = any ? glm::min(d.min, *at) : *at;
+            d.max = any ? glm::max(d.max, *at) : *at;
+            any = true;
+        }
+    if (!any) return;
+    const std::optional<vec2> o = on_screen(vec2(0.0f)), x = on_screen(vec2(em_units, 0.0f)),
+                              y = on_screen(vec2(0.0f, -em_units));
+    if (!o || !x || !y) return;
+    d.em_pixels = glm::length(*y - *o);
+    const auto turn = orientation(*o, *x, *y);
+    d.mirrored = turn.mirrored;
+    d.upside_down = turn.upside_down;
+    drawn_texts_.push_back(std::move(d));
+}
+
 void Renderer::draw_world_text(World& world, const Frame& frame) {
+    const vec3 right(frame.view[0][0], frame.view[1][0], frame.view[2][0]);
+    const vec3 up(frame.view[0][1], frame.view[1][1], frame.view[2][1]);
     for (Text3D* t : drawn_components<Text3D>(world)) {
         if (!t->enabled() || t->text.empty() || t->font_size <= 0.0f || t->color.a <= 0.0f) continue;
         const Anchor a = anchor_of(t->alignment);
         const TextBlock block = layout_text(*font_, t->text, font_->pixel_height(), a.align);
         // font_size 10 is one world unit tall: the font's pixel height maps to font_size / 10.
         const float k = t->font_size / 10.0f / font_->pixel_height();
-        const mat4 m = t->transform().local_to_world();
+        mat4 m = t->transform().local_to_world();
+        const vec3 at(m[3]);
+        if (t->facing == TextFacing::billboard) {
+            const float scale = glm::length(vec3(m[0]));
+            m = mat4(vec4(right * scale, 0.0f), vec4(up * scale, 0.0f), vec4(glm::cross(right, up) * scale, 0.0f),
+                     vec4(at, 1.0f));
+        }
+        const auto o = project(frame.view_proj, frame.screen, at);
+        const auto x = project(frame.view_proj, frame.screen, at + vec3(m[0]));
+        const auto y = project(frame.view_proj, frame.screen, at + vec3(m[1]));
+        bool from_behind = o && x && y && orientation(*o, *x, *y).mirrored;
+        if (from_behind && t->facing == TextFacing::readable) {
+            // Seen from its back: turned half round its own up axis.
+            m = m * glm::scale(mat4(1.0f), vec3(-1.0f, 1.0f, -1.0f));
+            from_behind = false;
+        }
+        if (t->min_screen_em > 0.0f && o) {
+            // Far from the camera the label grows about its anchor until its em is the least the
+            // screen's shorter side asks for: a popup over a wide town still reads on a phone.
+            const float em_local = t->font_size / 10.0f * font_->em_per_pixel_height();
+            const float least = t->min_screen_em * std::min(frame.screen.x, frame.screen.y);
+            if (const auto top = project(frame.view_proj, frame.screen, at + vec3(m[1]) * em_local)) {
+                const float em_pixels = glm::length(*top - *o);
+                if (em_pixels > 1e-3f && em_pixels < least) {
+                    const float grow = least / em_pixels;
+                    m[0] *= grow;
+                    m[1] *= grow;
+                    m[2] *= grow;
+                }
+            }
+        }
+        // A label seen from behind is the back of a sign: it is not lifted, so that the board it is
+        // on keeps hiding it.
+        const float lift = from_behind ? 0.0f : kWorldTextLift;
         const vec2 origin{a.x * block.size.x, (1.0f - a.y) * block.size.y};
-        add_text_block(quads_, block, rgba(t->color), [&](vec2 p) {
-            return vec3(m * vec4((p.x - origin.x) * k, (origin.y - p.y) * k, 0.0f, 1.0f));
-        });
+        auto place = [&](vec2 p) { return vec3(m * vec4((p.x - origin.x) * k, (origin.y - p.y) * k, 0.0f, 1.0f)); };
+        auto lifted = [&](vec2 p) {
+            const vec3 w = place(p);
+            const vec3 to_eye = frame.orthographic ? -frame.camera_forward : frame.camera_position - w;
+            const float d = glm::length(to_eye);
+            return d > 1e-6f ? w + to_eye * (std::min(lift, 0.5f * d) / d) : w;
+        };
+        if (t->outline_color.a > 0.0f && t->outline_width > 0.0f) {
+            // The rim: the letters drawn in its colour round a circle of its width, under the fill.
+            // It is part of what the letters are read against, so it stays when they are hidden.
+            const float r = t->outline_width * font_->pixel_height() * font_->em_per_pixel_height();
+            constexpr int kSteps = 12;
+            for (int i = 0; i < kSteps; ++i) {
+                const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSteps;
+                const vec2 shift = r * vec2(std::cos(angle), std::sin(angle));
+                add_text_block(quads_, block, rgba(t->outline_color), [&](vec2 p) { return lifted(p + shift); });
+            }
+        }
+        add_text_block(quads_, block, rgba(t->color), lifted, glyph_mode_);
+        if (recording_) {
+            record_text(t->object().path(), t->text, block, true, rgba(t->color),
+                        [&](vec2 p) { return project(frame.view_proj, frame.screen, place(p)); },
+                        font_->pixel_height() * font_->em_per_pixel_height());
+        }
     }
     quads_.flush(frame.view_proj, atlas_, stats_, false);
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/stack_layout.h"
 
 namespace lt {
 
@@ -173,6 +174,7 @@ void UiSystem::before_update(World& world) {
 
 void UiSystem::after_sequences(World& world, float /*dt*/) {
     for (Slider* s : world.find_all<Slider>()) s->update_visuals();
+    for (StackLayout* s : world.find_all<StackLayout>()) s->arrange();
 }
 
 void register_event_system(Registry& registry) {

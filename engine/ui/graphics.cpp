@@ -26,6 +26,7 @@ void register_graphics(Registry& registry) {
                                                        {"lower_left", 6},
                                                        {"lower_center", 7},
                                                        {"lower_right", 8}});
+    registry.add_enum<TextFacing>("TextFacing", {{"fixed", 0}, {"readable", 1}, {"billboard", 2}});
     registry.add<Graphic>("Graphic")
         .field("color", &Graphic::color)
         .field("raycast_target", &Graphic::raycast_target);
@@ -44,7 +45,11 @@ void register_graphics(Registry& registry) {
         .field("text", &Text3D::text)
         .field("color", &Text3D::color)
         .field("font_size", &Text3D::font_size)
-        .field("alignment", &Text3D::alignment);
+        .field("alignment", &Text3D::alignment)
+        .field("facing", &Text3D::facing)
+        .field("outline_color", &Text3D::outline_color)
+        .field("outline_width", &Text3D::outline_width)
+        .field("min_screen_em", &Text3D::min_screen_em);
 }
 
 }  // namespace lt

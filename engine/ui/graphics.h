@@ -54,6 +54,14 @@ public:
     TextAlignment alignment = TextAlignment::middle_center;
 };
 
+// Which way a world label turns to the camera.
+//   fixed:     as placed; seen from behind it reads mirrored (one side of a two-sided sign).
+//   readable:  as placed, but turned round its own up axis when the camera sees its back, so it
+//              never reads mirrored (a sign on a block that a scene may turn either way).
+//   billboard: square to the camera wherever it looks from, upright on the screen, at the
+//              object's position and scale (popups that rise over the play).
+enum class TextFacing { fixed, readable, billboard };
+
 // A label in the world (prices over money points, popups), in its object's local XY plane; the
 // alignment says which point of the text sits at the object. It takes no part in hit tests.
 class Text3D : public Component {
@@ -62,6 +70,14 @@ public:
     Color color = Color::white();
     float font_size = 10.0f;  // a tenth of a world unit per point: 10 is one unit tall
     TextAlignment alignment = TextAlignment::middle_center;
+    TextFacing facing = TextFacing::fixed;
+    // A rim round every letter, `outline_width` of the em wide, so that the label reads over
+    // whatever the world puts behind it (a popup over grass, a road, a roof). Transparent: none.
+    Color outline_color{0.0f, 0.0f, 0.0f, 0.0f};
+    float outline_width = 0.08f;
+    // The least em on the screen, as a share of its shorter side (0: none). A label farther away
+    // is drawn larger about its anchor, so it keeps a readable size at every camera distance.
+    float min_screen_em = 0.0f;
 };
 
 void register_graphics(Registry& registry);

@@ -1,6 +1,8 @@
 // The column layout.
 #include "engine/ui/stack_layout.h"
 
+#include <algorithm>
+
 #include "engine/core/object.h"
 #include "engine/data/registry.h"
 #include "engine/ui/canvas.h"
@@ -12,6 +14,7 @@ void StackLayout::arrange() {
     bool first = true;
     for (Object* child : object().transform().children()) {
         if (!child->active_self()) continue;
+        if (std::any_of(fixed.begin(), fixed.end(), [&](const ObjectRef& f) { return f.get() == child; })) continue;
         auto* r = child->get_component<RectTransform>();
         if (!r) continue;
         if (!first) y += spacing;
@@ -30,7 +33,8 @@ void register_stack_layout(Registry& registry) {
     registry.add<StackLayout>("StackLayout")
         .field("padding", &StackLayout::padding)
         .field("spacing", &StackLayout::spacing)
-        .field("fit_height", &StackLayout::fit_height);
+        .field("fit_height", &StackLayout::fit_height)
+        .field("fixed", &StackLayout::fixed);
 }
 
 }  // namespace lt

@@ -4,10 +4,12 @@
 
 #include "game/effects/color_lerp.h"
 #include "game/effects/path_auto_end_points.h"
+#include "game/effects/popup_merge.h"
 
 namespace game {
 
 void register_effects(lt::Registry& registry) {
+    PopupMerge::bind(registry);
     ColorWalk::bind(registry);
     ColorLerp::bind(registry);
     ColorLerpTrailer::bind(registry);

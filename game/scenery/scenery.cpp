@@ -14,6 +14,7 @@
 #include "game/flow/sound_manager.h"
 #include "game/paths/path_follower.h"
 #include "game/restaurant/order_point.h"
+#include "game/scenery/guidance.h"
 
 namespace game {
 
@@ -128,6 +129,13 @@ void register_scenery(lt::Registry& registry) {
     SeatOnPath::bind(registry);
     FollowTarget::bind(registry);
     ActivateWhenAllActive::bind(registry);
+    HintPlacer::bind(registry);
+    LabelFollowsButton::bind(registry);
+    ShowWhileActive::bind(registry);
+    HintUntilWalked::bind(registry);
+    MarkerUntilReached::bind(registry);
+    SwipeMotion::bind(registry);
+    StageCamera::bind(registry);
 }
 
 void GateByMoney::bind(lt::Registry& registry) {

@@ -151,6 +151,7 @@ void SdlWindow::handle_event(const SDL_Event& e, Input& input, WindowEvents& out
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_F11) out.toggle_fullscreen = true;
             if (e.key.keysym.sym == SDLK_F12) out.screenshot = true;
+            if (e.key.keysym.sym == SDLK_F9) out.toggle_recording = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -32,6 +32,7 @@ struct WindowEvents {
     bool restored = false;
     bool toggle_fullscreen = false;  // F11
     bool screenshot = false;         // F12
+    bool toggle_recording = false;   // F9
 };
 
 class SdlWindow {

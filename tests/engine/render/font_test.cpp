@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/assets.h"
@@ -90,6 +91,30 @@ TEST_F(FontTest, WrapsAtSpacesWithinTheWidth) {
     const TextBlock word = layout_text(*font_, "merge everything", 40, TextAlign::left, 10.0f);
     EXPECT_EQ(word.lines, 2);
     EXPECT_EQ(layout_text(*font_, "", 40, TextAlign::left).quads.size(), 0u);
+}
+
+// Every glyph's box in the atlas holds all of its ink: the texels just outside it are empty, so a
+// quad drawn from the box cuts nothing off (a descender, an accent) and takes nothing of a
+// neighbour.
+TEST_F(FontTest, EveryGlyphsBoxHoldsAllItsInk) {
+    const int size = font_->atlas_size();
+    const auto& px = font_->pixels();
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= size || y >= size ? 0 : int(px[std::size_t(y) * std::size_t(size) + std::size_t(x)]); };
+    for (char32_t c = 33; c <= 255; ++c) {
+        if (!font_->has_glyph(c)) continue;
+        const BakedGlyph& g = font_->glyph(c);
+        const int x0 = static_cast<int>(std::lround(g.uv_min.x * size)), x1 = static_cast<int>(std::lround(g.uv_max.x * size));
+        const int y0 = static_cast<int>(std::lround(g.uv_min.y * size)), y1 = static_cast<int>(std::lround(g.uv_max.y * size));
+        int outside = 0;
+        for (int x = x0 - 1; x <= x1; ++x) outside += at(x, y0 - 1) + at(x, y1);
+        for (int y = y0; y < y1; ++y) outside += at(x0 - 1, y) + at(x1, y);
+        EXPECT_EQ(outside, 0) << "ink outside the box of U+" << std::hex << static_cast<int>(c);
+    }
+    // Descenders reach below the baseline (y down: the box ends past 0).
+    for (char32_t c : {U'g', U'y', U'p', U'j', U'q'}) EXPECT_GT(font_->glyph(c).offset_max.y, 0.0f) << char(c);
+    // The font's em is a little less than its pixel height, which spans ascent to descent.
+    EXPECT_GT(font_->em_per_pixel_height(), 0.7f);
+    EXPECT_LT(font_->em_per_pixel_height(), 1.0f);
 }
 
 TEST(Utf8, DecodesEveryLengthAndReplacesMalformedBytes) {
