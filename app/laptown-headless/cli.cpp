@@ -35,6 +35,16 @@ namespace lt {
 
 namespace {
 
+// A script's time as its author wrote it: "30", "2.5", "0.016" (never "3e+01").
+std::string seconds_text(double seconds) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", seconds);
+    std::string text = buf;
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
 constexpr const char* kHelp = R"(laptown-headless: runs laptown's game loop with no window.
 
 Usage: laptown-headless [flags]
@@ -490,7 +500,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             script->apply(world.time().now + static_cast<double>(dt), world.input(), [&](const ScriptedEvent& e) {
                 if (!press_error.empty()) return;
                 std::string why;
-                const std::string at = shortest_float(static_cast<float>(e.at));
+                const std::string at = seconds_text(e.at);
                 switch (press(world, e.target, &why)) {
                     case PressResult::tapped: break;
                     // The run goes on, as a player's would; the script's author learns which press

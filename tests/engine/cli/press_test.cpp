@@ -72,6 +72,9 @@ TEST_F(HeadlessPress, TapsAsAFingerWould) {
          "laptown-headless: --input: \"press\" Under at 0.1 s did nothing: it is covered by Canvas/Bar/Cover\n"},
         {"not interactable", R"([{"at": 0.1, "press": "Locked"}])", {}, {},
          "laptown-headless: --input: \"press\" Locked at 0.1 s did nothing: it is not interactable\n"},
+        {"not interactable, its time written as the script has it", R"([{"at": 30, "press": "Locked"}])",
+         {"--seconds", "31"}, {},
+         "laptown-headless: --input: \"press\" Locked at 30 s did nothing: it is not interactable\n"},
         {"covered", R"([{"at": 0.1, "press": "Under"}])", {}, {},
          "laptown-headless: --input: \"press\" Under at 0.1 s did nothing: it is covered by Canvas/Bar/Cover\n"},
         // The floor beneath it must not take the tap.
