@@ -23,6 +23,7 @@
 #include "engine/platform/web/web_canvas.h"
 #include "engine/platform/web/web_store.h"
 #include "engine/register_engine.h"
+#include "engine/replay/replay.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/run/scene_manager.h"
@@ -65,6 +66,9 @@ EM_JS(void, lt_web_vibrate, (int ms), {
 });
 EM_JS(void, lt_web_page_export_progress, (), {
     if (window.laptownPage && window.laptownPage.exportProgress) window.laptownPage.exportProgress();
+});
+EM_JS(void, lt_web_page_save_replay, (), {
+    if (window.laptownPage && window.laptownPage.saveReplay) window.laptownPage.saveReplay();
 });
 EM_JS(void, lt_web_page_import_progress, (), {
     if (window.laptownPage && window.laptownPage.importProgress) window.laptownPage.importProgress();
@@ -165,7 +169,13 @@ struct WebGame {
     bool handed_over = false;  // another tab plays: nothing more runs or is written here
     std::deque<double> intervals_ms, work_ms;  // the last frames, for the page's figures
     std::string text;                          // the last string handed to the page
+    // What is played on the page from its start, for "Save replay" (laptown-headless --replay).
+    std::unique_ptr<ReplayRecorder> recorder;
+    bool replay_asked = false;  // "Save replay" was tapped: handed over once the frame is whole
 };
+
+// The seed of the world's random numbers, which the page never changes; a replay carries it.
+constexpr std::uint64_t kFirstSeed = 1;
 
 WebGame* g_game = nullptr;  // the one game of the page: the browser's callbacks reach it here
 
@@ -248,8 +258,15 @@ void frame(void*) {
     world.input().set_screen_size(vec2(size));
     world.input().set_safe_insets(safe_insets(*g.canvas));
     g.draw->set_screen(g.canvas->context_lost() ? glm::ivec2(0, 0) : size);
+    if (g.recorder) g.recorder->before_step(dt);
     world.step(dt);
+    if (g.recorder) g.recorder->after_step();
     ++g.frames;
+    if (g.replay_asked) {
+        // Between two frames, so the replay ends on a store the playback reaches at a frame's end.
+        g.replay_asked = false;
+        lt_web_page_save_replay();
+    }
     const double end = emscripten_get_now();
     g.work_ms.push_back(end - start);
     if (g.work_ms.size() > kTimedFrames) g.work_ms.pop_front();
@@ -323,11 +340,16 @@ int start(int argc, char** argv) {
         if (lt_web_can_vibrate()) device->vibrate_output = [](int ms) { lt_web_vibrate(ms); };
         device->export_output = [] { lt_web_page_export_progress(); };
         device->import_output = [] { lt_web_page_import_progress(); };
+        device->replay_output = [] { g_game->replay_asked = true; };
     }
     auto draw = std::make_unique<WebDraw>(std::move(renderer));
     g->draw = draw.get();
     world.add_system(std::move(draw));
     world.input().set_screen_size(vec2(g->canvas->fit()));
+    world.input().set_safe_insets(safe_insets(*g->canvas));
+    // From the store as the first scene will find it, the world's first seed, before the first load.
+    world.random().reseed(kFirstSeed);
+    g->recorder = std::make_unique<ReplayRecorder>(world, g->options.scene, kFirstSeed);
     world.scenes().set_assets(assets);
     std::vector<std::string> errors;
     if (!world.scenes().read_build_list(&why)) errors.push_back(why);
@@ -393,6 +415,12 @@ EMSCRIPTEN_KEEPALIVE const char* lt_web_export_save() {
 // Replaces the progress with a save file's text (malloc'ed by the page; `name` is the file's, for
 // the message) and starts again at the title with it, saved at once: {"ok": true}, or {"ok": false,
 // "error": "..."} and nothing changed when the file is not a whole save.
+// The replay of what was played since the page opened, as laptown-headless --replay reads it.
+EMSCRIPTEN_KEEPALIVE const char* lt_web_replay() {
+    if (!lt::g_game || !lt::g_game->recorder) return "";
+    return lt::hand_over(lt::g_game->recorder->snapshot().to_json());
+}
+
 EMSCRIPTEN_KEEPALIVE const char* lt_web_import_save(const char* text, const char* name) {
     using namespace lt;
     if (!g_game || !g_game->world || g_game->handed_over) return R"({"ok": false, "error": "the game is not running here"})";

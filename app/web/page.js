@@ -235,6 +235,19 @@
       setTimeout(() => URL.revokeObjectURL(link.href), 60000);
       toast('Progress saved as ' + link.download);
     }
+    // What was played since the page opened, for laptown-headless --replay.
+    function saveReplay() {
+      const text = call('lt_web_replay', 'string');
+      if (!text) return;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+      link.download = 'laptown-' + new Date().toISOString().slice(0, 19).replace(/[:T]/g, '-') + '.replay';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      toast('Replay saved as ' + link.download);
+    }
     function importProgress() {
       importError.hidden = true;
       importPanel.hidden = false;
@@ -290,7 +303,7 @@
       };
       return insets;
     }
-    Object.assign(window.laptownPage, { exportProgress, importProgress, safeInsets });
+    Object.assign(window.laptownPage, { exportProgress, importProgress, saveReplay, safeInsets });
   })();
 
   if (typeof WebGL2RenderingContext === 'undefined') {

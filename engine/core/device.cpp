@@ -19,6 +19,10 @@ void Device::import_progress() {
     if (import_output) import_output();
 }
 
+void Device::save_replay() {
+    if (replay_output) replay_output();
+}
+
 void install_device(World& world) { world.add_system(std::make_unique<Device>()); }
 
 }  // namespace lt

@@ -18,14 +18,19 @@ public:
     // the platform has no such place (the desktop's are the --export-save and --import-save flags).
     std::function<void()> export_output;
     std::function<void()> import_output;
+    // Hands the player the replay of what was played since the page opened; null: not here (the
+    // desktop records with --record and F9).
+    std::function<void()> replay_output;
 
     bool can_vibrate() const { return static_cast<bool>(vibrate_output); }
     bool can_transfer_progress() const { return export_output && import_output; }
+    bool can_save_replay() const { return static_cast<bool>(replay_output); }
 
     // Each does nothing where the device lacks it. A pulse is kept between 1 ms and 1 s.
     void vibrate(int milliseconds);
     void export_progress();
     void import_progress();
+    void save_replay();
 
     // Pulses asked for (whether or not a motor took them), for tests and scripted runs.
     int vibrations() const { return vibrations_; }

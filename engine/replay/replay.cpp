@@ -410,6 +410,13 @@ Replay ReplayRecorder::finish() {
     return replay_;
 }
 
+Replay ReplayRecorder::snapshot() const {
+    Replay copy = replay_;
+    if (copy.hashes.empty() || copy.hashes.back().frame != copy.frames)
+        copy.hashes.push_back({copy.frames, last_second_, store_hash(world_.store())});
+    return copy;
+}
+
 bool write_replay(const Replay& replay, const std::string& path, std::string* why) {
     const std::string temp = path + ".partial";
     const std::string text = replay.to_json();

@@ -86,6 +86,9 @@ public:
     void after_step();
     // Stops listening and hands over the recording (with a last hash at the end).
     Replay finish();
+    // The recording so far, with a hash of the store as it is now at its end, while recording goes
+    // on (the page saves one whenever the player asks).
+    Replay snapshot() const;
     long long frames() const { return replay_.frames; }
 
 private:

@@ -77,6 +77,7 @@ void GameSettings::on_start() {
     const lt::Device* device = world().system<lt::Device>();
     set_active(vibrate_row, device && device->can_vibrate());
     set_active(transfer_rows, device && device->can_transfer_progress());
+    set_active(replay_row, device && device->can_save_replay());
     if (lt::StackLayout* stack = panel.get()) stack->arrange();
     show_switches();
 }
@@ -143,6 +144,10 @@ void GameSettings::import_progress() {
     if (lt::Device* device = world().system<lt::Device>()) device->import_progress();
 }
 
+void GameSettings::save_replay() {
+    if (lt::Device* device = world().system<lt::Device>()) device->save_replay();
+}
+
 void register_game_settings(lt::Registry& registry) {
     registry.add<GameSettings>("GameSettings")
         .field("music_on", &GameSettings::music_on)
@@ -151,6 +156,7 @@ void register_game_settings(lt::Registry& registry) {
         .field("vibrate_off", &GameSettings::vibrate_off)
         .field("vibrate_row", &GameSettings::vibrate_row)
         .field("transfer_rows", &GameSettings::transfer_rows)
+        .field("replay_row", &GameSettings::replay_row)
         .field("panel", &GameSettings::panel)
         .field("start_over_panel", &GameSettings::start_over_panel)
         .method("music_on_off", &GameSettings::music_on_off)
@@ -159,7 +165,8 @@ void register_game_settings(lt::Registry& registry) {
         .method("cancel_start_over", &GameSettings::cancel_start_over)
         .method("start_over", &GameSettings::start_over)
         .method("export_progress", &GameSettings::export_progress)
-        .method("import_progress", &GameSettings::import_progress);
+        .method("import_progress", &GameSettings::import_progress)
+        .method("save_replay", &GameSettings::save_replay);
 }
 
 }  // namespace game

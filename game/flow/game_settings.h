@@ -40,9 +40,9 @@ public:
     // off, soundOFFBTN while it is on); music and vibration have a pair each the same way.
     lt::ObjectRef music_on, music_off;
     lt::ObjectRef vibrate_on, vibrate_off;
-    // Rows shown only where the device has the feature: the vibration switch, and the export and
-    // import buttons. The panel's StackLayout closes the gap of a hidden row.
-    lt::ObjectRef vibrate_row, transfer_rows;
+    // Rows shown only where the device has the feature: the vibration switch, the export and
+    // import buttons, and "Save replay". The panel's StackLayout closes the gap of a hidden row.
+    lt::ObjectRef vibrate_row, transfer_rows, replay_row;
     lt::Ref<lt::StackLayout> panel;
     lt::ObjectRef start_over_panel;  // "Start over? Your progress will be lost." with Yes and No
 
@@ -58,6 +58,8 @@ public:
     void start_over();
     void export_progress();
     void import_progress();
+    // The replay of this session, handed to the player (the page downloads it).
+    void save_replay();
 
 private:
     void apply_stored();

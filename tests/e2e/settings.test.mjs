@@ -9,7 +9,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { start, firstFrame, game, ints, tapUi, until, hide, kHungBrowser } from './browser.mjs';
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { start, firstFrame, frames, game, ints, tapUi, until, hide, kHungBrowser } from './browser.mjs';
 
 let web;
 before(async () => { web = await start(); });
@@ -156,6 +158,39 @@ test('the progress exported on one phone imports on another; a file that is not 
   assert.equal(stored.ints.Car03, 2, 'saved at once');
   assert.deepEqual(second.errors, []);
   await second.context().close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+// The native tool that plays a replay back, when this checkout has built it (the CI's test command
+// builds it before the browser tests); LAPTOWN_HEADLESS names another.
+const kHeadless = process.env.LAPTOWN_HEADLESS ||
+  path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'build', 'debug', 'app', 'laptown-headless');
+
+test('Save replay downloads what was played since the page opened, and it plays back to the same store', kHungBrowser, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'laptown-replay-'));
+  const page = await seeded({ Level: 2, Money: 3000 }, { acceptDownloads: true });
+  await page.goto(`${web.url}?scene=2`);
+  await firstFrame(page);
+  await tapUi(page, 'Canvas/BottomBar/addCar');
+  await frames(page, 30);
+  await tapUi(page, 'LevelFrame/FrameCanvas/settingShow');
+  const download = page.waitForEvent('download');
+  await tapUi(page, `${kPanel}/SaveReplay`);
+  const file = path.join(dir, (await download).suggestedFilename());
+  assert.match(path.basename(file), /^laptown-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.replay$/);
+  await (await download).saveAs(file);
+  const replay = JSON.parse(fs.readFileSync(file, 'utf8'));
+  assert.equal(replay.format, 'laptown-replay');
+  assert.equal(replay.version, 1);
+  assert.equal(replay.scene, 2);
+  assert.deepEqual(replay.store.Money, { int: 3000 }, 'from the store the page started with');
+  assert.ok(replay.events.filter((e) => e[1] === 'down').length >= 2, 'the purchase and the settings taps');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+  if (fs.existsSync(kHeadless)) {
+    // Throws with the tool's message when the store parts from the recording.
+    execFileSync(kHeadless, ['--replay', file], { stdio: ['ignore', 'ignore', 'pipe'] });
+  }
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
