@@ -244,6 +244,7 @@ private:
     };
     std::vector<UpdateEntry> update_order_;  // creation order
     bool update_order_has_holes_ = false;
+    std::uint64_t update_order_compactions_ = 0;  // a frame's loop over it notices one under it
     std::vector<Component*> start_queue_;
     std::vector<ObjectRef> destroy_queue_;
     std::vector<Ref<Component>> component_destroy_queue_;
