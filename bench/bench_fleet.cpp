@@ -38,7 +38,7 @@
 #include "engine/path/bezier_path.h"
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 #include "engine/run/scene_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
@@ -294,9 +294,7 @@ struct Fleet {
         game::SoundManager::instance = nullptr;
         game::GameManager::intance = nullptr;
         game::LoadScene::intance = nullptr;
-        lt::register_engine_types(world->types());
-        lt::install_engine_systems(*world);
-        game::register_game_types(world->types());
+        lt::install_game(*world, lt::GameModule{&game::register_game_types});
         // A game that has run before: no seeding, nothing in the stored fleet to release, every gate open.
         store.set_int("FirstTime", 1);
         store.set_int("Level", 1);

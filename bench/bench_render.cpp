@@ -26,7 +26,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/path/path_creator.h"
 #include "engine/platform/gl/egl_offscreen.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -113,8 +113,7 @@ struct BenchTown {
     World world{store};
 
     explicit BenchTown(int units, vec2 screen) {
-        register_engine_types(world.types());
-        install_engine_systems(world);
+        install_game(world, GameModule{});
         world.types().add<BenchDriver>("BenchDriver");
         world.set_active_scene(std::make_unique<Scene>());
         world.input().set_screen_size(screen);
@@ -296,9 +295,7 @@ void BM_RenderLevel(benchmark::State& state) {
     for (const char* k : {"priceC01", "priceC02", "priceC03"}) store.set_int(k, 3);
     for (const char* k : {"CustomerCapacity01", "CustomerCapacity02", "CustomerCapacity03"}) store.set_int(k, 7);
     World world(store);
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
+    install_game(world, GameModule{&game::register_game_types});
     world.input().set_screen_size(vec2(size));
     world.scenes().set_assets(std::make_shared<Assets>(LT_SOURCE_DIR));
     std::string why;

@@ -7,6 +7,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/publishing/publishing_sdk.h"
 #include "engine/render/camera.h"
 #include "engine/render/register_render.h"
 #include "engine/tween/ease.h"
@@ -38,6 +39,7 @@ void install_engine_systems(World& world) {
     install_device(world);
     install_particles(world);
     install_camera(world);
+    install_publishing(world);
 }
 
 }  // namespace lt

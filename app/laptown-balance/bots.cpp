@@ -14,7 +14,7 @@
 #include "app/laptown-balance/balance.h"
 #include "engine/core/assets.h"
 #include "engine/core/world.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 #include "engine/render/camera.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
@@ -85,38 +85,36 @@ void new_player(lt::Store& store, int level) {
 }
 
 struct Game {
-    lt::Store store;
-    std::unique_ptr<lt::World> world;
+    std::unique_ptr<lt::Host> host;
+    lt::Store& store;
+    lt::World* world;  // the host's
 };
 
-// Starts the game on one level, as laptown-headless does (the engine's types and systems, the
-// game's types, the build list, the seed, the screen), with no renderer and no sound device. The
-// one place a run is booted.
+// Starts the game on one level through the host, as laptown-headless does (the engine's types and
+// systems, the game's types, the build list, the seed, the screen), with no renderer and no sound
+// device. The one place a run is booted.
 std::unique_ptr<Game> boot(const RunSpec& spec, std::string* why) {
-    auto g = std::make_unique<Game>();
-    new_player(g->store, spec.level);
-    g->world = std::make_unique<lt::World>(g->store);
-    lt::World& w = *g->world;
-    lt::register_engine_types(w.types());
-    lt::install_engine_systems(w);
-    game::register_game_types(w.types());
-    w.random().reseed(spec.seed);
-    w.input().set_screen_size({1080.0f, 1920.0f});
-    const auto assets = std::make_shared<lt::Assets>(spec.data_dir);
-    auto build = lt::read_build_list(*assets, why);
-    if (!build) return nullptr;
-    if (spec.level < 1 || static_cast<std::size_t>(spec.level) >= build->size()) {
+    if (spec.level < 1) {
         *why = "the build has no level " + std::to_string(spec.level);
         return nullptr;
     }
-    w.scenes().set_assets(assets);
-    w.scenes().set_build(std::move(*build));
-    std::vector<std::string> errors;
-    if (!w.scenes().load_now(spec.level, &errors)) {
-        *why = errors.empty() ? "the scene did not load" : errors.front();
+    lt::HostOptions o;
+    o.data_dir = spec.data_dir;
+    o.scene = spec.level;
+    o.before_world = [&spec](lt::Store& store) { new_player(store, spec.level); };
+    o.seed = spec.seed;
+    o.screen = {1080.0f, 1920.0f};
+    lt::Host::Failure failure = lt::Host::Failure::none;
+    auto host = lt::Host::boot(lt::GameModule{&game::register_game_types}, std::move(o), &failure, why);
+    if (!host) {
+        if (failure == lt::Host::Failure::bad_scene) *why = "the build has no level " + std::to_string(spec.level);
+        // A scene's messages, one per line: the first says what went wrong.
+        if (const auto nl = why->find('\n'); nl != std::string::npos) why->resize(nl);
         return nullptr;
     }
-    return g;
+    lt::Store& store = host->store();
+    lt::World* world = &host->world();
+    return std::unique_ptr<Game>(new Game{std::move(host), store, world});
 }
 
 constexpr double kSampleEvery = 10.0;

@@ -1,6 +1,7 @@
 // The headless command-line tool.
 #include "app/laptown-headless/cli.h"
 
+#include "app/common/flags.h"
 #include "app/common/save_transfer.h"
 
 #include <cmath>
@@ -18,12 +19,12 @@
 #include "engine/core/world.h"
 #include "engine/data/dump.h"
 #include "engine/data/limits.h"
+#include "engine/host/host.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
-#include "engine/register_engine.h"
 #include "engine/replay/replay.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/picture.h"
@@ -107,14 +108,10 @@ written: the dumps and the screenshot asked for still come); 5 the screenshot co
 drawn or written; 6 a --replay did not reach the recorded store.
 )";
 
-struct Options {
-    int scene = 0;
-    std::string store_path;
-    bool fresh = false;
+struct Options : CommonOptions {
     std::vector<std::pair<std::string, StoreValue>> sets;
     float dt = 1.0f / 60.0f;
     double seconds = 10.0;
-    std::optional<long long> frames;
     vec2 screen{1080.0f, 1920.0f};
     std::uint64_t seed = 1;
     std::string input;
@@ -122,176 +119,100 @@ struct Options {
     bool dump_scene = false;
     std::vector<std::string> watch;
     std::string screenshot;
-    bool log = false;
-    std::string data_dir = LT_DEFAULT_DATA_DIR;
-    bool help = false;
-    bool version = false;
-    std::optional<SaveTransferRequest> transfer;
     std::string record;
     std::string replay;
     std::optional<double> at;
     std::vector<std::string> played_flags;  // flags that choose what is played, refused beside --replay
+
+    Options() { data_dir = LT_DEFAULT_DATA_DIR; }
 };
 
-struct ArgError {
-    std::string message;
-};
-
-bool parse_int(const std::string& s, long long min, long long max, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno || *end || v < min || v > max) return false;
-    out = v;
-    return true;
-}
-
-bool parse_double(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-std::optional<ArgError> parse(int argc, char** argv, Options& o) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::optional<std::string> inline_value;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
-        auto need = [&](const char* what) -> std::string {
-            auto v = value();
-            if (!v) throw ArgError{flag + ": expects " + what};
-            return *v;
-        };
-        auto no_value = [&] {
-            if (inline_value) throw ArgError{flag + ": takes no value"};
-        };
-        try {
+std::optional<FlagError> parse(int argc, char** argv, Options& o) {
+    FlagReader r(argc, argv);
+    try {
+        while (r.next()) {
             for (const char* f : {"--store", "--fresh", "--set", "--scene", "--seed", "--dt", "--screen", "--seconds", "--input"})
-                if (flag == f) o.played_flags.push_back(flag);
-            if (flag == "--help" || flag == "-h") {
-                no_value();
-                o.help = true;
-            } else if (flag == "--version") {
-                no_value();
-                o.version = true;
-            } else if (flag == "--scene") {
-                long long n;
-                const std::string v = need("a build index (0 or more)");
-                if (!parse_int(v, 0, 1000, n)) throw ArgError{"--scene: expects a build index (0 or more), got '" + v + "'"};
-                o.scene = static_cast<int>(n);
-            } else if (flag == "--store") {
-                o.store_path = need("a file path or :memory:");
-                if (o.store_path.empty()) throw ArgError{"--store: expects a file path or :memory:, got ''"};
-            } else if (flag == "--fresh") {
-                no_value();
-                o.fresh = true;
-            } else if (flag == "--set") {
-                const std::string v = need("KEY=VALUE");
+                if (r.flag() == f) o.played_flags.push_back(r.flag());
+            if (read_common_flag(r, o)) continue;
+            const std::string& flag = r.flag();
+            if (flag == "--set") {
+                const std::string v = r.value("KEY=VALUE");
                 const auto eq = v.find('=');
                 if (eq == std::string::npos || eq == 0)
-                    throw ArgError{"--set: expects KEY=VALUE (for example Money=500 or speedC01=0.5), got '" + v + "'"};
+                    throw FlagError{"--set: expects KEY=VALUE (for example Money=500 or speedC01=0.5), got '" + v + "'"};
                 const std::string key = v.substr(0, eq), text = v.substr(eq + 1);
                 if (text.find('.') != std::string::npos) {
                     double d;
-                    if (!parse_double(text, d) || std::fabs(d) > 3.4e38)
-                        throw ArgError{"--set " + key + ": expects a float value, got '" + text + "'"};
+                    if (!parse_flag_double(text, d) || std::fabs(d) > 3.4e38)
+                        throw FlagError{"--set " + key + ": expects a float value, got '" + text + "'"};
                     o.sets.emplace_back(key, StoreValue::of_float(static_cast<float>(d)));
                 } else {
                     long long n;
-                    if (!parse_int(text, INT32_MIN, INT32_MAX, n))
-                        throw ArgError{"--set " + key + ": expects a 32-bit integer (or a float with a '.'), got '" + text + "'"};
+                    if (!parse_flag_int(text, INT32_MIN, INT32_MAX, n))
+                        throw FlagError{"--set " + key + ": expects a 32-bit integer (or a float with a '.'), got '" + text + "'"};
                     o.sets.emplace_back(key, StoreValue::of_int(static_cast<std::int32_t>(n)));
                 }
             } else if (flag == "--dt") {
                 double d;
-                const std::string v = need("seconds");
-                if (!parse_double(v, d) || d <= 0 || d > 1) throw ArgError{"--dt: expects seconds in (0, 1], got '" + v + "'"};
+                const std::string v = r.value("seconds");
+                if (!parse_flag_double(v, d) || d <= 0 || d > 1) throw FlagError{"--dt: expects seconds in (0, 1], got '" + v + "'"};
                 o.dt = static_cast<float>(d);
             } else if (flag == "--seconds") {
                 double d;
-                const std::string v = need("seconds");
-                if (!parse_double(v, d) || d < 0 || d > 1e7) throw ArgError{"--seconds: expects seconds (0 or more), got '" + v + "'"};
+                const std::string v = r.value("seconds");
+                if (!parse_flag_double(v, d) || d < 0 || d > 1e7) throw FlagError{"--seconds: expects seconds (0 or more), got '" + v + "'"};
                 o.seconds = d;
-            } else if (flag == "--frames") {
-                long long n;
-                const std::string v = need("a number of frames");
-                if (!parse_int(v, 0, 1000000000LL, n)) throw ArgError{"--frames: expects a number of frames (0 or more), got '" + v + "'"};
-                o.frames = n;
             } else if (flag == "--screen") {
-                const std::string v = need("WxH");
+                const std::string v = r.value("WxH");
                 const auto x = v.find('x');
                 long long w, h;
-                if (x == std::string::npos || !parse_int(v.substr(0, x), 1, 16384, w) ||
-                    !parse_int(v.substr(x + 1), 1, 16384, h))
-                    throw ArgError{"--screen: expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" + v + "'"};
+                if (x == std::string::npos || !parse_flag_int(v.substr(0, x), 1, 16384, w) ||
+                    !parse_flag_int(v.substr(x + 1), 1, 16384, h))
+                    throw FlagError{"--screen: expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" + v + "'"};
                 o.screen = {static_cast<float>(w), static_cast<float>(h)};
             } else if (flag == "--seed") {
                 long long n;
-                const std::string v = need("an integer");
-                if (!parse_int(v, 0, INT64_MAX, n)) throw ArgError{"--seed: expects an integer (0 or more), got '" + v + "'"};
+                const std::string v = r.value("an integer");
+                if (!parse_flag_int(v, 0, INT64_MAX, n)) throw FlagError{"--seed: expects an integer (0 or more), got '" + v + "'"};
                 o.seed = static_cast<std::uint64_t>(n);
             } else if (flag == "--input") {
-                o.input = need("a JSON file");
+                o.input = r.value("a JSON file");
             } else if (flag == "--dump-store") {
-                no_value();
+                r.no_value();
                 o.dump_store = true;
             } else if (flag == "--dump-scene") {
-                no_value();
+                r.no_value();
                 o.dump_scene = true;
             } else if (flag == "--watch") {
-                const std::string v = need("comma-separated keys");
+                const std::string v = r.value("comma-separated keys");
                 std::stringstream ss(v);
                 std::string key;
                 while (std::getline(ss, key, ','))
                     if (!key.empty()) o.watch.push_back(key);
-                if (o.watch.empty()) throw ArgError{"--watch: expects comma-separated keys, got '" + v + "'"};
+                if (o.watch.empty()) throw FlagError{"--watch: expects comma-separated keys, got '" + v + "'"};
             } else if (flag == "--screenshot") {
-                o.screenshot = need("a PNG path");
-            } else if (flag == "--log") {
-                no_value();
-                o.log = true;
+                o.screenshot = r.value("a PNG path");
             } else if (flag == "--record") {
-                o.record = need("a file path");
-                if (o.record.empty()) throw ArgError{"--record: expects a file path, got ''"};
+                o.record = r.value("a file path");
+                if (o.record.empty()) throw FlagError{"--record: expects a file path, got ''"};
             } else if (flag == "--replay") {
-                o.replay = need("a replay file");
+                o.replay = r.value("a replay file");
             } else if (flag == "--at") {
                 double d;
-                const std::string v = need("seconds");
-                if (!parse_double(v, d) || d < 0 || d > 1e7) throw ArgError{"--at: expects seconds (0 or more), got '" + v + "'"};
+                const std::string v = r.value("seconds");
+                if (!parse_flag_double(v, d) || d < 0 || d > 1e7) throw FlagError{"--at: expects seconds (0 or more), got '" + v + "'"};
                 o.at = d;
-            } else if (flag == "--data") {
-                o.data_dir = need("a folder");
-            } else if (flag == "--export-save" || flag == "--import-save") {
-                const std::string v = need("the path of a save file");
-                if (o.transfer) throw ArgError{second_transfer_flag_error()};
-                std::string why;
-                o.transfer = flag == "--export-save" ? parse_export_save_flag(v, &why) : parse_import_save_flag(v, &why);
-                if (!o.transfer) throw ArgError{why};
             } else {
-                return ArgError{"unknown argument '" + args[i] + "' (see --help)"};
+                r.unknown();
             }
-        } catch (const ArgError& e) {
-            return e;
         }
+    } catch (const FlagError& e) {
+        return e;
     }
     if (!o.replay.empty() && !o.played_flags.empty())
-        return ArgError{o.played_flags.front() + ": a --replay plays what it recorded; it takes no " + o.played_flags.front()};
-    if (o.at && o.replay.empty()) return ArgError{"--at: needs a --replay"};
-    if (o.at && o.frames) return ArgError{"--at: give --at or --frames, not both"};
+        return FlagError{o.played_flags.front() + ": a --replay plays what it recorded; it takes no " + o.played_flags.front()};
+    if (o.at && o.replay.empty()) return FlagError{"--at: needs a --replay"};
+    if (o.at && o.frames) return FlagError{"--at: give --at or --frames, not both"};
     return std::nullopt;
 }
 
@@ -394,85 +315,66 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         }
     }
 
-    // The build list before the store: a --scene the build does not have is a bad argument, and
-    // nothing is opened for it.
-    const auto assets = std::make_shared<Assets>(o.data_dir);
-    std::vector<std::string> build;
-    {
-        std::string why;
-        auto files = read_build_list(*assets, &why);
-        if (!files) {
-            err << "laptown-headless: " << why << "\n";
-            return kExitSceneData;
-        }
-        build = std::move(*files);
-    }
-    if (static_cast<std::size_t>(o.scene) >= build.size()) {
-        err << "laptown-headless: --scene: no scene at build index " << o.scene << ": the build has " << build.size()
-            << (build.size() == 1 ? " scene" : " scenes") << " (0 to " << build.size() - 1 << ")\n";
-        return kExitBadArguments;
-    }
-
-    // The store first: a store that cannot be used at all stops the run before anything is loaded.
-    Store store;
-    Log log;
-    std::optional<SqliteStore> backend;
+    // The build list before the store, and the store before anything is loaded: a --scene the build
+    // does not have is a bad argument and opens nothing, a store that cannot be used stops the run.
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
-    if (o.log) log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    if (store_path != ":memory:") {
-        std::string why;
-        backend = SqliteStore::open(store_path, store, log, &why);
-        if (!backend) {
-            err << "laptown-headless: store: " << why << "\n";
-            return kExitStore;
+    HostOptions ho;
+    ho.data_dir = o.data_dir;
+    ho.scene = o.scene;
+    if (store_path != ":memory:")
+        ho.backend = [&store_path](Store& into, Log& log, std::string* why) {
+            return open_sqlite_backend(store_path, into, log, why);
+        };
+    ho.fresh = o.fresh;
+    ho.before_world = [&o, &replay](Store& store) {
+        if (replay) load_replay_store(*replay, store);
+        for (const auto& [key, value] : o.sets) {
+            if (value.type == StoreType::integer)
+                store.set_int(key, value.i);
+            else
+                store.set_float(key, value.f);
+        }
+    };
+    ho.seed = o.seed;
+    ho.screen = o.screen;
+    if (more_types) ho.more_types.push_back(more_types);
+    RenderSystem* shots = nullptr;
+    if (offscreen) ho.install = [&](World& world) { shots = &offscreen->install(world); };
+    if (o.log) ho.log_sink = [&err](LogLevel, std::string_view line) { err << line << "\n"; };
+    Host::Failure failure = Host::Failure::none;
+    std::string why;
+    auto host = Host::open(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
+    if (!host) {
+        switch (failure) {
+            case Host::Failure::bad_scene: err << "laptown-headless: --scene: " << why << "\n"; return kExitBadArguments;
+            case Host::Failure::store: err << "laptown-headless: store: " << why << "\n"; return kExitStore;
+            default: err << "laptown-headless: " << why << "\n"; return kExitSceneData;
         }
     }
-    if (o.fresh) store.delete_all();
-    if (replay) load_replay_store(*replay, store);
-    for (const auto& [key, value] : o.sets) {
-        if (value.type == StoreType::integer)
-            store.set_int(key, value.i);
-        else
-            store.set_float(key, value.f);
+    World& world = host->build_world();
+    Store& store = host->store();
+    if (replay) {
+        world.input().set_safe_insets(replay->insets);
+        offer_recorded_device(*replay, world);
     }
-
-    World world(store);
-    for (const auto& line : log.lines()) world.log().info(line);
-    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    if (more_types) more_types(world.types());
-    RenderSystem* shots = offscreen ? &offscreen->install(world) : nullptr;
-    world.random().reseed(o.seed);
-    world.input().set_screen_size(o.screen);
-    if (replay) world.input().set_safe_insets(replay->insets);
     std::optional<ReplayRecorder> recorder;
     if (record_file) recorder.emplace(world, o.scene, o.seed);
-    world.scenes().set_assets(assets);
-    world.scenes().set_build(std::move(build));
     std::vector<std::string> errors;
-    if (!world.scenes().load_now(o.scene, &errors)) {
-        for (const auto& e : errors) err << e << "\n";
+    if (!host->load_first_scene(&errors)) {
+        for (const auto& e : errors) err << e << "\n";  // each names its file and object
         return kExitSceneData;
     }
 
     std::vector<std::optional<StoreValue>> watched;
     for (const auto& key : o.watch) watched.push_back(store.find(key));
 
-    // About once a second of simulated time, at every scene change and at the end.
-    std::optional<StoreFlusher> flusher;
-    if (backend) flusher.emplace(*backend, store);
-    // While writes fail the picture says so, stderr says so once, and every second retries.
-    bool failing = false;
-    auto after_flush = [&] {
-        if (!flusher || flusher->failing() == failing) return;
-        failing = flusher->failing();
-        world.set_notice(failing ? kNotSavingNotice : "");
-        if (failing)
+    // About once a second of simulated time, at every scene change and at the end. While writes
+    // fail the picture says so, stderr says so once, and every second retries.
+    auto said = [&](Persistence::Change change) {
+        if (change == Persistence::Change::failing)
             err << "laptown-headless: store: progress is not being saved to " << store_path << " ("
-                << backend->last_failure() << "); retrying every second\n";
-        else
+                << host->last_failure() << "); retrying every second\n";
+        else if (change == Persistence::Change::recovered)
             err << "laptown-headless: store: saving to " << store_path << " works again\n";
     };
 
@@ -490,7 +392,6 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
         player.emplace(*replay, world);
         mismatch = player->check_start();
     }
-    std::uint64_t swaps = world.scenes().swaps();
     char line[64];
     for (long long f = 0; f < frames && !mismatch; ++f) {
         const float dt = player ? player->before_step() : o.dt;
@@ -513,7 +414,7 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
                 }
             });
         if (!press_error.empty()) {
-            if (flusher) flusher->flush_now();  // as on any quit: what ran so far is kept
+            host->finish();  // as on any quit: what ran so far is kept
             out.flush();
             err << "laptown-headless: --input: " << press_error << "\n";
             if (record_file) {  // a run its script stopped is no recording to keep
@@ -534,20 +435,14 @@ int run_headless(int argc, char** argv, std::ostream& out, std::ostream& err, vo
             std::snprintf(line, sizeof line, "t=%.4f ", world.time().now);
             out << line << o.watch[k] << "=" << value_text(now) << "\n";
         }
-        if (flusher && world.scenes().swaps() != swaps) {
-            swaps = world.scenes().swaps();
-            flusher->flush_now();
-        } else if (flusher) {
-            flusher->tick(world.time().now);
-        }
-        after_flush();
+        said(host->after_frame(world.time().now));
     }
     // A failed write is retried while the run goes on; one that still fails at the end loses data.
     // What was asked for is still printed and drawn: it is what the run did.
-    const bool saved = !flusher || flusher->flush_now();
+    const bool saved = host->finish();
     if (!saved) {
         err << "laptown-headless: store: the last changes could not be written to " << store_path << " ("
-            << backend->last_failure() << ")\n";
+            << host->last_failure() << ")\n";
     }
     if (mismatch)
         err << "laptown-headless: --replay: " << o.replay << ": the store differs from the recording at frame "

@@ -18,10 +18,10 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/world.h"
+#include "engine/host/host.h"
 #include "engine/platform/gl/egl_offscreen.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/platform/sdl/sdl_window.h"
-#include "engine/register_engine.h"
 #include "engine/replay/replay.h"
 #include "engine/render/font.h"
 #include "engine/render/offscreen.h"
@@ -78,16 +78,6 @@ copy, cannot be opened, or the last changes could not be written); 5 no window c
 
 namespace {
 
-bool parse_int(const std::string& s, long long min, long long max, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno || *end || v < min || v > max) return false;
-    out = v;
-    return true;
-}
-
 double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
@@ -106,94 +96,48 @@ std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::
 #ifdef LT_DEFAULT_DATA_DIR
     o.data_dir = LT_DEFAULT_DATA_DIR;
 #endif
-    std::vector<std::string> args(argv + 1, argv + argc);
-    auto fail = [error](std::string why) -> std::optional<DesktopOptions> {
-        if (error) *error = std::move(why);
+    FlagReader r(argc, argv);
+    try {
+        while (r.next()) {
+            if (read_common_flag(r, o)) continue;
+            const std::string& flag = r.flag();
+            if (flag == "--window") {
+                const std::string v = r.value("WxH");
+                const auto x = v.find('x');
+                long long w = 0, h = 0;
+                if (x == std::string::npos || !parse_flag_int(v.substr(0, x), 64, 16384, w) ||
+                    !parse_flag_int(v.substr(x + 1), 64, 16384, h))
+                    throw FlagError{"--window: expects WIDTHxHEIGHT in points, each 64 or more (for example 450x800), got '" + v + "'"};
+                o.window = {static_cast<int>(w), static_cast<int>(h)};
+            } else if (flag == "--fullscreen") {
+                r.no_value();
+                o.fullscreen = true;
+            } else if (flag == "--no-vsync") {
+                r.no_value();
+                o.vsync = false;
+            } else if (flag == "--screenshot-dir") {
+                o.screenshot_dir = r.value("a folder");
+            } else if (flag == "--record") {
+                o.record = r.value("a file path");
+                if (o.record.empty()) throw FlagError{"--record: expects a file path, got ''"};
+            } else {
+                r.unknown();
+            }
+        }
+    } catch (const FlagError& e) {
+        if (error) *error = e.message;
         return std::nullopt;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::optional<std::string> inline_value;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
-        const bool takes_value = flag == "--scene" || flag == "--store" || flag == "--window" ||
-                                 flag == "--screenshot-dir" || flag == "--frames" || flag == "--data" ||
-                                 flag == "--export-save" || flag == "--import-save" || flag == "--record";
-        std::string v;
-        if (takes_value) {
-            auto got = value();
-            if (!got) return fail(flag + ": expects a value (see --help)");
-            v = *got;
-        } else if (inline_value) {
-            return fail(flag + ": takes no value");
-        }
-        long long n = 0;
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--version") {
-            o.version = true;
-        } else if (flag == "--scene") {
-            if (!parse_int(v, 0, 1000, n)) return fail("--scene: expects a build index (0 or more), got '" + v + "'");
-            o.scene = static_cast<int>(n);
-        } else if (flag == "--store") {
-            if (v.empty()) return fail("--store: expects a file path or :memory:, got ''");
-            o.store_path = v;
-        } else if (flag == "--fresh") {
-            o.fresh = true;
-        } else if (flag == "--window") {
-            const auto x = v.find('x');
-            long long w = 0, h = 0;
-            if (x == std::string::npos || !parse_int(v.substr(0, x), 64, 16384, w) ||
-                !parse_int(v.substr(x + 1), 64, 16384, h))
-                return fail("--window: expects WIDTHxHEIGHT in points, each 64 or more (for example 450x800), got '" + v + "'");
-            o.window = {static_cast<int>(w), static_cast<int>(h)};
-        } else if (flag == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (flag == "--no-vsync") {
-            o.vsync = false;
-        } else if (flag == "--screenshot-dir") {
-            o.screenshot_dir = v;
-        } else if (flag == "--frames") {
-            if (!parse_int(v, 0, 1000000000LL, n)) return fail("--frames: expects a number of frames (0 or more), got '" + v + "'");
-            o.frames = n;
-        } else if (flag == "--data") {
-            o.data_dir = v;
-        } else if (flag == "--record") {
-            if (v.empty()) return fail("--record: expects a file path, got ''");
-            o.record = v;
-        } else if (flag == "--log") {
-            o.log = true;
-        } else if (flag == "--export-save" || flag == "--import-save") {
-            if (o.transfer) return fail(second_transfer_flag_error());
-            std::string why;
-            o.transfer = flag == "--export-save" ? parse_export_save_flag(v, &why) : parse_import_save_flag(v, &why);
-            if (!o.transfer) return fail(why);
-        } else {
-            return fail("unknown argument '" + args[i] + "' (see --help)");
-        }
     }
     return o;
 }
 
 struct DesktopGame::Parts {
-    Store store;
-    Log log;
-    std::optional<SqliteStore> backend;
-    std::optional<StoreFlusher> flusher;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderTarget> capture;
-    std::unique_ptr<World> world;  // last: it goes first, before the renderer its drawing uses
+    std::unique_ptr<Host> host;  // last but the recorder: its world goes before the renderer its drawing uses
     RenderSystem* render = nullptr;
-    std::unique_ptr<ReplayRecorder> recorder;
-    std::uint64_t swaps = 0;
+    std::unique_ptr<ReplayRecorder> recorder;  // it listens to the world's input: it goes first
 };
 
 DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
@@ -201,12 +145,12 @@ DesktopGame::DesktopGame() : p_(std::make_unique<Parts>()) {}
 DesktopGame::~DesktopGame() {
     if (p_) {
         p_->recorder.reset();  // it listens to the world's input
-        p_->world.reset();
+        p_->host.reset();
     }
 }
 
-World& DesktopGame::world() { return *p_->world; }
-Store& DesktopGame::store() { return p_->store; }
+World& DesktopGame::world() { return p_->host->world(); }
+Store& DesktopGame::store() { return p_->host->store(); }
 SdlWindow& DesktopGame::window() { return *p_->window; }
 const Renderer& DesktopGame::renderer() const { return *p_->renderer; }
 
@@ -218,7 +162,6 @@ struct FontJob {
     std::string error;
 };
 struct WorldJob {
-    std::unique_ptr<World> world;
     std::unique_ptr<ReplayRecorder> recorder;  // with --record: from the store before the first scene
     int status = kDesktopOk;
     std::vector<std::string> errors;
@@ -234,18 +177,9 @@ FontJob bake_font(const Assets& assets) {
 
 // The world up to its first scene: nothing here needs the window, and the sound device (with every
 // built-in clip synthesised for it) is most of the cost.
-WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o, std::shared_ptr<Assets> assets,
-                     std::ostream& err) {
+WorldJob build_world(Host& host, const DesktopOptions& o) {
     WorldJob out;
-    out.world = std::make_unique<World>(store);
-    World& world = *out.world;
-    for (const auto& line : start_log.lines()) world.log().info(line);
-    if (o.log) world.log().set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    // Until the window says how many pixels it has, its size in points stands in.
-    world.input().set_screen_size(vec2(o.window));
+    World& world = host.build_world();
     // Sound through the device when there is one; a machine without one plays silently. Opening
     // it takes as long as synthesising the clips, so the two go side by side.
     AudioSystem* audio = world.system<AudioSystem>();
@@ -256,15 +190,8 @@ WorldJob build_world(Store& store, const Log& start_log, const DesktopOptions& o
         return std::make_unique<OpenAlBackend>(only_a_device);
     });
     if (audio) audio->clips().preload();
-    world.scenes().set_assets(std::move(assets));
     if (!o.record.empty()) out.recorder = std::make_unique<ReplayRecorder>(world, o.scene, kFirstSeed);
-    std::string why;
-    if (!world.scenes().read_build_list(&why)) {
-        out.status = kDesktopSceneData;
-        out.errors.push_back(why);
-    } else if (!world.scenes().load_now(o.scene, &out.errors)) {
-        out.status = kDesktopSceneData;
-    }
+    if (!host.load_first_scene(&out.errors)) out.status = kDesktopSceneData;
     std::unique_ptr<OpenAlBackend> sound = device.get();
     world.log().info("laptown: sound: " + sound->description());
     if (audio) audio->set_backend(std::move(sound));
@@ -287,15 +214,33 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
 
     // Before any thread starts: it may set an environment variable.
     OpenAlBackend::quiet_driver_messages();
+    // The build list before the store: a --scene the build does not have is a bad argument, and
+    // nothing is opened for it.
     const std::string store_path = o.store_path.empty() ? default_store_path() : o.store_path;
-    if (o.log) p.log.set_sink([&err](LogLevel, std::string_view line) { err << line << "\n"; });
-    if (store_path != ":memory:") {
+    HostOptions ho;
+    ho.data_dir = o.data_dir;
+    ho.scene = o.scene;
+    if (store_path != ":memory:")
+        ho.backend = [store_path](Store& into, Log& log, std::string* why) {
+            return open_sqlite_backend(store_path, into, log, why);
+        };
+    ho.fresh = o.fresh;
+    // Until the window says how many pixels it has, its size in points stands in.
+    ho.screen = vec2(o.window);
+    if (o.log) ho.log_sink = [&err](LogLevel, std::string_view line) { err << line << "\n"; };
+    {
+        Host::Failure failure = Host::Failure::none;
         std::string why;
-        p.backend = SqliteStore::open(store_path, p.store, p.log, &why);
-        if (!p.backend) return fail(kDesktopStore, "store: " + why);
-        p.flusher.emplace(*p.backend, p.store);
+        p.host = Host::open(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
+        if (!p.host) {
+            switch (failure) {
+                case Host::Failure::bad_scene: return fail(kDesktopBadArguments, "--scene: " + why);
+                case Host::Failure::store: return fail(kDesktopStore, "store: " + why);
+                default: return fail(kDesktopSceneData, why);
+            }
+        }
     }
-    if (o.fresh) p.store.delete_all();
+    const auto assets = p.host->assets();
 
     // Connecting to the display and making the GL context take most of a start-up, and none of it
     // needs our data: meanwhile the GL driver is loaded, the font baked and the world built on
@@ -303,11 +248,8 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
     // itself stays on one thread. (Leaving early waits for the workers: a future from std::async
     // joins when it goes.)
     auto preload = std::make_unique<GlDriverPreload>();
-    const auto assets = std::make_shared<Assets>(o.data_dir);
     auto font_job = std::async(std::launch::async, [assets] { return bake_font(*assets); });
-    auto world_job = std::async(std::launch::async, [&p, &o, &err, assets] {
-        return build_world(p.store, p.log, o, assets, err);
-    });
+    auto world_job = std::async(std::launch::async, [&p, &o] { return build_world(*p.host, o); });
 
     WindowOptions wo;
     wo.size = o.window;
@@ -331,15 +273,13 @@ std::unique_ptr<DesktopGame> DesktopGame::start(const DesktopOptions& o, std::os
         return nullptr;
     }
     g->world_ms_ = seconds_between(g->started_, std::chrono::steady_clock::now()) * 1000.0;
-    p.world = std::move(built.world);
     p.recorder = std::move(built.recorder);
     g->recording_to_ = o.record;
-    World& world = *p.world;
+    World& world = p.host->world();
     auto render = std::make_unique<RenderSystem>(*p.renderer);
     p.render = render.get();
     world.add_system(std::move(render));
     world.input().set_screen_size(vec2(p.window->drawable_size()));
-    p.swaps = world.scenes().swaps();
     world.log().info("laptown: " + p.window->gl_description());
     g->last_frame_ = std::chrono::steady_clock::now();
     *status = kDesktopOk;
@@ -350,7 +290,7 @@ bool DesktopGame::frame() {
     Parts& p = *p_;
     if (quit_) return false;
     if (options_.frames && frames_ >= *options_.frames) return false;
-    World& world = *p.world;
+    World& world = p.host->world();
     // Before the poll, so that every event of the recording's first frame reaches it.
     if (start_recording_) {
         start_recording_ = false;
@@ -361,10 +301,7 @@ bool DesktopGame::frame() {
         quit_ = true;
         return false;
     }
-    if ((ev.focus_lost || ev.minimised) && p.flusher) {
-        p.flusher->flush_now();  // a failure is retried later
-        show_saving();
-    }
+    if (ev.focus_lost || ev.minimised) say(p.host->flush_now());  // a failure is retried later
     if (ev.toggle_fullscreen) p.window->set_fullscreen(!p.window->fullscreen());
     if (ev.toggle_recording) toggle_recording();
     if (p.window->minimised()) {
@@ -423,16 +360,7 @@ bool DesktopGame::frame() {
             *err_ << "laptown: screenshot: " << why << "\n";
         }
     }
-    if (p.flusher) {
-        const double real = seconds_between(started_, std::chrono::steady_clock::now());
-        if (world.scenes().swaps() != p.swaps) {
-            p.swaps = world.scenes().swaps();
-            p.flusher->flush_now();
-        } else {
-            p.flusher->tick(real);
-        }
-        show_saving();
-    }
+    say(p.host->after_frame(seconds_between(started_, std::chrono::steady_clock::now())));
     return true;
 }
 
@@ -445,7 +373,7 @@ void DesktopGame::toggle_recording() {
 
 void DesktopGame::start_recording() {
     Parts& p = *p_;
-    World& world = *p.world;
+    World& world = p.host->world();
     Scene* scene = world.active_scene();
     if (!scene) return;
     const std::string store = options_.store_path.empty() ? default_store_path() : options_.store_path;
@@ -458,7 +386,7 @@ void DesktopGame::start_recording() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
     recording_to_ = (dir / ("laptown-" + std::string(stamp) + "-" + std::to_string(++replays_) + ".replay")).string();
     // A playback starts from a new world: the same store, seed and clock, the scene loaded from them.
-    if (p.flusher) p.flusher->flush_now();
+    say(p.host->flush_now());
     const int index = scene->build_index;
     p.recorder = std::make_unique<ReplayRecorder>(world, index, kFirstSeed);
     world.restart_clock();
@@ -486,24 +414,21 @@ void DesktopGame::stop_recording() {
     }
 }
 
-void DesktopGame::show_saving() {
+void DesktopGame::say(Persistence::Change change) {
     Parts& p = *p_;
-    if (!p.flusher || p.flusher->failing() == saving_failed_) return;
-    saving_failed_ = p.flusher->failing();
-    p.world->set_notice(saving_failed_ ? kNotSavingNotice : "");
-    if (saving_failed_)
-        *err_ << "laptown: store: progress is not being saved to " << p.backend->path() << " ("
-              << p.backend->last_failure() << "); retrying every second\n";
-    else
-        *err_ << "laptown: store: saving to " << p.backend->path() << " works again\n";
+    if (change == Persistence::Change::failing)
+        *err_ << "laptown: store: progress is not being saved to " << p.host->store_where() << " ("
+              << p.host->last_failure() << "); retrying every second\n";
+    else if (change == Persistence::Change::recovered)
+        *err_ << "laptown: store: saving to " << p.host->store_where() << " works again\n";
 }
 
 int DesktopGame::finish() {
     Parts& p = *p_;
     stop_recording();
-    if (p.flusher && !p.flusher->flush_now()) {
-        *err_ << "laptown: store: the last changes could not be written to " << p.backend->path() << " ("
-              << p.backend->last_failure() << ")\n";
+    if (!p.host->finish()) {
+        *err_ << "laptown: store: the last changes could not be written to " << p.host->store_where() << " ("
+              << p.host->last_failure() << ")\n";
         return kDesktopStore;
     }
     return kDesktopOk;

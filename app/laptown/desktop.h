@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "app/common/save_transfer.h"
+#include "app/common/flags.h"
 #include "engine/core/math.h"
+#include "engine/store/persistence.h"
 
 namespace lt {
 
@@ -17,26 +18,23 @@ class Store;
 class SdlWindow;
 class Renderer;
 
-struct DesktopOptions {
-    int scene = 0;
-    std::string store_path;  // empty: the user's data folder
-    bool fresh = false;
-    std::string data_dir;
+struct DesktopOptions : CommonOptions {
     glm::ivec2 window{450, 800};
     bool fullscreen = false;
     bool vsync = true;
     std::string screenshot_dir;  // empty: beside the store
-    std::optional<long long> frames;  // quit after this many frames
-    bool log = false;
-    bool help = false;
-    bool version = false;
-    std::optional<SaveTransferRequest> transfer;  // instead of playing
     std::string record;  // a replay of the whole session, written at the end
 };
 
 // Exit statuses, as laptown-headless has them: 0 done, 2 bad arguments, 3 scene data error,
 // 4 store error; and 5 when no window with GL could be opened.
-enum DesktopExit : int { kDesktopOk = 0, kDesktopBadArguments = 2, kDesktopSceneData = 3, kDesktopStore = 4, kDesktopNoWindow = 5 };
+enum DesktopExit : int {
+    kDesktopOk = kStatusOk,
+    kDesktopBadArguments = kStatusBadArguments,
+    kDesktopSceneData = kStatusSceneData,
+    kDesktopStore = kStatusStore,
+    kDesktopNoWindow = 5
+};
 
 // Nullopt and a message in *error for a bad flag.
 std::optional<DesktopOptions> parse_desktop_options(int argc, char** argv, std::string* error);
@@ -71,12 +69,12 @@ private:
     struct Parts;
     DesktopGame();
     void take_screenshot();
+    // Says on stderr when saving starts failing or works again.
+    void say(Persistence::Change change);
     // F9: starts a recording (the scene loads afresh from the store) or writes the one going on.
     void toggle_recording();
     void start_recording();
     void stop_recording();
-    // Shows or clears the not-saving notice after a write, when the store's state changed.
-    void show_saving();
 
     std::unique_ptr<Parts> p_;
     DesktopOptions options_;
@@ -92,7 +90,6 @@ private:
     double window_ms_ = 0.0, renderer_ms_ = 0.0, world_ms_ = 0.0;  // start-up steps done, from start()
     std::chrono::steady_clock::time_point started_, last_frame_;
     bool quit_ = false;
-    bool saving_failed_ = false;
 };
 
 // The whole program: flags, start, loop, finish.

@@ -19,10 +19,10 @@
 #include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/data/dump.h"
+#include "engine/host/host.h"
 #include "engine/platform/openal/openal_backend.h"
 #include "engine/platform/web/web_canvas.h"
 #include "engine/platform/web/web_store.h"
-#include "engine/register_engine.h"
 #include "engine/replay/replay.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
@@ -132,8 +132,8 @@ WebOptions parse_options(int argc, char** argv, Log& log) {
 // Draws through a renderer that is built anew when the browser gives back a lost WebGL context.
 class WebDraw final : public System {
 public:
-    explicit WebDraw(std::unique_ptr<Renderer> renderer)
-        : renderer_(std::move(renderer)), inner_(std::make_unique<RenderSystem>(*renderer_)) {}
+    // Draws nothing until it is given a renderer.
+    explicit WebDraw(std::unique_ptr<Renderer> renderer) { replace(std::move(renderer)); }
     void set_screen(glm::ivec2 size) {
         if (inner_) inner_->set_screen(size);
     }
@@ -153,15 +153,12 @@ private:
 };
 
 struct WebGame {
-    Store store;
-    Log startup;
-    std::optional<WebStore> backend;
     std::unique_ptr<WebCanvas> canvas;
-    std::unique_ptr<World> world;  // before the canvas goes: the renderer's GL lives in it
+    std::unique_ptr<Host> host;  // before the canvas goes: the renderer's GL lives in it
+    World* world = nullptr;      // the host's, once built
     WebDraw* draw = nullptr;
     std::string font;
     WebOptions options;
-    std::uint64_t swaps = 0;
     long long frames = 0;
     double last_frame_ms = 0.0;
     bool sound_started = false;
@@ -205,8 +202,7 @@ void rebuild_renderer(WebGame& g) {
 void stop_for_other_tab(WebGame& g, bool save) {
     if (g.handed_over) return;
     g.handed_over = true;
-    if (save && g.backend) g.backend->flush();
-    g.backend.reset();
+    if (g.host) g.host->stop_saving(save);
     if (!g.stopped) {
         g.stopped = true;
         emscripten_cancel_main_loop();
@@ -215,13 +211,9 @@ void stop_for_other_tab(WebGame& g, bool save) {
 
 // After each write: the notice while saving fails; the page told when another tab has taken over.
 void after_flush(WebGame& g) {
-    if (!g.backend) return;
-    if (g.backend->handed_over()) {
-        stop_for_other_tab(g, false);
-        lt_web_page_taken_over();
-        return;
-    }
-    g.world->set_notice(g.backend->failing() ? kNotSavingNotice : "");
+    if (!g.host || !g.host->backend() || !g.host->backend()->handed_over()) return;
+    stop_for_other_tab(g, false);
+    lt_web_page_taken_over();
 }
 
 // The page's safe area in the canvas's pixels.
@@ -275,18 +267,13 @@ void frame(void*) {
         lt_web_page_first_frame(end);
     }
 
-    if (g.backend) {
-        if (world.scenes().swaps() != g.swaps) {
-            g.swaps = world.scenes().swaps();
-            g.backend->flush();
-        } else {
-            g.backend->tick(end / 1000.0);
-        }
+    if (!g.handed_over) {
+        g.host->after_frame(end / 1000.0);
         after_flush(g);
     }
     if (g.options.frames && g.frames >= *g.options.frames && !g.stopped) {
         g.stopped = true;
-        if (g.backend) g.backend->flush();
+        if (!g.handed_over) g.host->flush_now();
         emscripten_cancel_main_loop();
         lt_web_page_done();
     }
@@ -295,31 +282,55 @@ void frame(void*) {
 int start(int argc, char** argv) {
     auto* g = new WebGame();  // lives as long as the page
     g_game = g;
-    g->startup.set_sink([](LogLevel level, std::string_view line) {
+    const auto console = [](LogLevel level, std::string_view line) {
         lt_web_console(static_cast<int>(level), std::string(line).c_str());
-    });
-    g->options = parse_options(argc, argv, g->startup);
+    };
+    Log startup;
+    startup.set_sink(console);
+    g->options = parse_options(argc, argv, startup);
     if (!lt_web_page_may_play()) {  // handed over while loading: the other tab plays
         g->handed_over = true;
         return 0;
     }
-    g->backend = WebStore::open(browser_storage(), g->store, g->startup);
-    if (g->options.fresh) g->store.delete_all();
+
+    HostOptions ho;
+    ho.data_dir = kDataRoot;
+    ho.scene = g->options.scene;
+    ho.backend = [](Store& into, Log& log, std::string*) -> std::unique_ptr<StoreBackend> {
+        return std::make_unique<WebStore>(WebStore::open(browser_storage(), into, log));
+    };
+    ho.fresh = g->options.fresh;
+    ho.seed = kFirstSeed;
+    ho.log_sink = console;
+    ho.install = [g](World& world) {
+        if (auto* device = world.system<Device>()) {
+            if (lt_web_can_vibrate()) device->vibrate_output = [](int ms) { lt_web_vibrate(ms); };
+            device->export_output = [] { lt_web_page_export_progress(); };
+            device->import_output = [] { lt_web_page_import_progress(); };
+            device->replay_output = [] { g_game->replay_asked = true; };
+        }
+        auto draw = std::make_unique<WebDraw>(nullptr);
+        g->draw = draw.get();
+        world.add_system(std::move(draw));
+    };
+    std::string why;
+    Host::Failure failure = Host::Failure::none;
+    g->host = Host::open(GameModule{&game::register_game_types}, std::move(ho), &failure, &why);
+    if (!g->host) {
+        startup.error(why);
+        lt_web_page_fatal(("The game's scenes did not load:\n" + why + "\n").c_str());
+        return 1;
+    }
 
     lt_web_page_status("Starting the graphics");
-    std::string why;
-    g->world = std::make_unique<World>(g->store);
-    World& world = *g->world;
-    world.log().set_sink([](LogLevel level, std::string_view line) {
-        lt_web_console(static_cast<int>(level), std::string(line).c_str());
-    });
+    World& world = g->host->build_world();
+    g->world = &world;
     g->canvas = WebCanvas::create(kCanvas, world.input(), &why);
     if (!g->canvas) {
         lt_web_page_fatal(("laptown needs WebGL2: " + why + ".").c_str());
         return 1;
     }
-    const auto assets = std::make_shared<Assets>(kDataRoot);
-    auto font = assets->read(kFontFile, &why);
+    auto font = g->host->assets()->read(kFontFile, &why);
     if (!font) {
         lt_web_page_fatal(("The game's files did not load: " + why + ". Reload the page.").c_str());
         return 1;
@@ -331,29 +342,15 @@ int start(int argc, char** argv) {
         return 1;
     }
     world.log().info("laptown: " + g->canvas->gl_description());
+    g->draw->replace(std::move(renderer));
 
     lt_web_page_status("Loading the scene");
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    if (auto* device = world.system<Device>()) {
-        if (lt_web_can_vibrate()) device->vibrate_output = [](int ms) { lt_web_vibrate(ms); };
-        device->export_output = [] { lt_web_page_export_progress(); };
-        device->import_output = [] { lt_web_page_import_progress(); };
-        device->replay_output = [] { g_game->replay_asked = true; };
-    }
-    auto draw = std::make_unique<WebDraw>(std::move(renderer));
-    g->draw = draw.get();
-    world.add_system(std::move(draw));
     world.input().set_screen_size(vec2(g->canvas->fit()));
     world.input().set_safe_insets(safe_insets(*g->canvas));
-    // From the store as the first scene will find it, the world's first seed, before the first load.
-    world.random().reseed(kFirstSeed);
+    // From the store as the first scene will find it, before the first load.
     g->recorder = std::make_unique<ReplayRecorder>(world, g->options.scene, kFirstSeed);
-    world.scenes().set_assets(assets);
     std::vector<std::string> errors;
-    if (!world.scenes().read_build_list(&why)) errors.push_back(why);
-    if (errors.empty() && !world.scenes().load_now(g->options.scene, &errors) && errors.empty())
+    if (!g->host->load_first_scene(&errors) && errors.empty())
         errors.push_back("scene " + std::to_string(g->options.scene) + " did not load");
     if (!errors.empty()) {
         std::string text;
@@ -362,14 +359,13 @@ int start(int argc, char** argv) {
         lt_web_page_fatal(("The game's scenes did not load:\n" + text).c_str());
         return 1;
     }
-    g->swaps = world.scenes().swaps();
 
     // Sound starts inside the first tap or click, where browsers let it; the store is written when
     // the page goes to the background, which may be the last thing it does.
     g->canvas->set_first_gesture_handler([g] { start_sound(*g); });
     g->canvas->set_visibility_handler([g](bool hidden) {
-        if (hidden && g->backend) {
-            g->backend->flush();
+        if (hidden && !g->handed_over) {
+            g->host->flush_now();
             after_flush(*g);
         }
     });
@@ -391,7 +387,8 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* lt_web_store_json() {
     if (!lt::g_game) return "{}";
-    return lt::hand_over(lt::dump_store(lt::g_game->store).dump());
+    if (!lt::g_game->host) return "{}";
+    return lt::hand_over(lt::dump_store(lt::g_game->host->store()).dump());
 }
 
 EMSCRIPTEN_KEEPALIVE int lt_web_scene() {
@@ -408,8 +405,8 @@ EMSCRIPTEN_KEEPALIVE void lt_web_hand_over(int save) {
 
 // The progress as a save file for the page to download (the settings left out).
 EMSCRIPTEN_KEEPALIVE const char* lt_web_export_save() {
-    if (!lt::g_game) return "";
-    return lt::hand_over(game::export_progress(lt::g_game->store));
+    if (!lt::g_game || !lt::g_game->host) return "";
+    return lt::hand_over(game::export_progress(lt::g_game->host->store()));
 }
 
 // Replaces the progress with a save file's text (malloc'ed by the page; `name` is the file's, for
@@ -426,13 +423,11 @@ EMSCRIPTEN_KEEPALIVE const char* lt_web_import_save(const char* text, const char
     if (!g_game || !g_game->world || g_game->handed_over) return R"({"ok": false, "error": "the game is not running here"})";
     WebGame& g = *g_game;
     std::string why;
-    if (!game::import_progress(g.store, text ? text : "", name ? name : "the file", &why))
+    if (!game::import_progress(g.host->store(), text ? text : "", name ? name : "the file", &why))
         return hand_over(nlohmann::json{{"ok", false}, {"error", why}}.dump());
     g.world->log().info(std::string("laptown: progress imported from ") + (name ? name : "a file"));
-    if (g.backend) {
-        g.backend->flush();
-        after_flush(g);
-    }
+    g.host->flush_now();
+    after_flush(g);
     g.world->scenes().load(0);
     return hand_over(nlohmann::json{{"ok", true}}.dump());
 }

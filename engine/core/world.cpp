@@ -1,6 +1,8 @@
 // The world's tables, lifecycle, spawning, destroying and finding.
 #include "engine/core/world.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
@@ -472,8 +474,22 @@ void World::compact_update_order() {
     ++update_order_compactions_;
 }
 
+bool World::add_system(std::unique_ptr<System> system) {
+    if (!system) return false;
+    if (walking_systems_ > 0) {
+        const System& refused = *system;
+        log_.error(std::string("a frame service (") + typeid(refused).name() +
+                   ") was added while the frame steps: refused; services are installed before the first frame");
+        return false;
+    }
+    systems_.push_back(std::move(system));
+    return true;
+}
+
 void World::unload(Scene& scene) {
+    ++walking_systems_;
     for (auto& s : systems_) s->scene_unloading(*this, scene);
+    --walking_systems_;
     // Components that never started leave the start queue in one pass here: searched one by one as
     // each is released, a large scene unloaded before its first frame took quadratic time.
     for (Component*& c : start_queue_) {

@@ -77,7 +77,13 @@ public:
     void set_notice(std::string text) { notice_ = std::move(text); }
     const std::string& notice() const { return notice_; }
 
-    void add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+    // Adds a frame service after the others. Refused while the frame steps or the services are
+    // being called (a service, a component or a callback adding one mid-frame would grow the list
+    // being walked): then the log gets an error naming it, the service is dropped and the result is
+    // false. Services are installed before the first frame (install_engine_systems, the front end's).
+    bool add_system(std::unique_ptr<System> system);
+    // True from the start of step() to its end, and while scene_unloading is called on the services.
+    bool stepping() const { return walking_systems_ > 0; }
     template <class S>
     S* system() const {
         // Components ask for their service every frame: the exact type first, which costs a compare.
@@ -231,6 +237,7 @@ private:
     std::unique_ptr<Scene> active_scene_;
     std::uint32_t scene_ids_ = 0;
     std::vector<std::unique_ptr<System>> systems_;
+    int walking_systems_ = 0;  // nesting of step() and of scene_unloading passes
     std::string notice_;
 
     std::vector<ObjectSlot> objects_;

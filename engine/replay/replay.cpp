@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/data/field_codec.h"
 #include "engine/store/store_json.h"
@@ -131,6 +132,7 @@ std::string Replay::to_json() const {
     o["screen"] = json::array({float_json(screen.x), float_json(screen.y)});
     o["insets"] = json::array({float_json(insets.left), float_json(insets.top), float_json(insets.right),
                                float_json(insets.bottom)});
+    if (!device.empty()) o["device"] = device;
     o["frames"] = frames;
     json s = json::object();
     for (const auto& [key, value] : store) {
@@ -170,7 +172,8 @@ std::string Replay::to_json() const {
     // they part.
     std::string out = "{";
     bool first = true;
-    for (const char* key : {"format", "version", "scene", "seed", "screen", "insets", "frames", "store", "dt"}) {
+    for (const char* key : {"format", "version", "scene", "seed", "screen", "insets", "device", "frames", "store", "dt"}) {
+        if (!o.contains(key)) continue;
         out += first ? "" : ",\n";
         first = false;
         out += json(key).dump() + ": " + o[key].dump();
@@ -220,6 +223,16 @@ std::optional<Replay> Replay::parse(const std::string& file, const std::string& 
         if (insets.size() != 4) bad("\"insets\"", "expects [left, top, right, bottom], got " + shown_json(insets));
         r.insets = {finite_float(insets[0], "\"insets\"[0]"), finite_float(insets[1], "\"insets\"[1]"),
                     finite_float(insets[2], "\"insets\"[2]"), finite_float(insets[3], "\"insets\"[3]")};
+        if (o.contains("device")) {
+            const json& device = array(o["device"], "\"device\"");
+            for (std::size_t i = 0; i < device.size(); ++i) {
+                const json& f = device[i];
+                if (!f.is_string() || (f != "vibrate" && f != "transfer" && f != "replay"))
+                    bad("\"device\"[" + std::to_string(i) + "]",
+                        "expects \"vibrate\", \"transfer\" or \"replay\", got " + shown_json(f));
+                r.device.push_back(f.get<std::string>());
+            }
+        }
         r.frames = integer(member(o, "frames"), "\"frames\"", 0, kMaxReplayFrames);
 
         const json& store = member(o, "store");
@@ -331,6 +344,11 @@ std::optional<Replay> Replay::parse(const std::string& file, const std::string& 
 // --- Recording ------------------------------------------------------------------------------------
 
 ReplayRecorder::ReplayRecorder(World& world, int scene, std::uint64_t seed) : world_(world) {
+    if (const Device* device = world.system<Device>()) {
+        if (device->can_vibrate()) replay_.device.emplace_back("vibrate");
+        if (device->can_transfer_progress()) replay_.device.emplace_back("transfer");
+        if (device->can_save_replay()) replay_.device.emplace_back("replay");
+    }
     replay_.scene = scene;
     replay_.seed = seed;
     replay_.screen = screen_ = world.input().screen_size();
@@ -415,6 +433,21 @@ Replay ReplayRecorder::snapshot() const {
     if (copy.hashes.empty() || copy.hashes.back().frame != copy.frames)
         copy.hashes.push_back({copy.frames, last_second_, store_hash(world_.store())});
     return copy;
+}
+
+void offer_recorded_device(const Replay& replay, World& world) {
+    Device* device = world.system<Device>();
+    if (!device) return;
+    for (const std::string& feature : replay.device) {
+        if (feature == "vibrate") {
+            device->vibrate_output = [](int) {};
+        } else if (feature == "transfer") {
+            device->export_output = [] {};
+            device->import_output = [] {};
+        } else if (feature == "replay") {
+            device->replay_output = [] {};
+        }
+    }
 }
 
 bool write_replay(const Replay& replay, const std::string& path, std::string* why) {

@@ -55,6 +55,10 @@ struct Replay {
     std::uint64_t seed = 1;
     vec2 screen{1080.0f, 1920.0f};
     Input::Insets insets;
+    // What the recording device offered beyond the screen ("vibrate", "transfer", "replay"): the
+    // settings panel shows a row for each, so a playback must show the same rows for the same taps
+    // to land on the same buttons. Absent from the file when it offered none.
+    std::vector<std::string> device;
     std::vector<std::pair<std::string, StoreValue>> store;  // sorted by key
     long long frames = 0;
     std::vector<std::pair<long long, float>> dt;  // runs: frames, step
@@ -105,6 +109,10 @@ private:
 
 // Writes the file whole or not at all (a temporary beside it, then renamed over it).
 bool write_replay(const Replay& replay, const std::string& path, std::string* why);
+
+// Gives the world's device the features the recording one had, each doing nothing: a playback
+// offers the same rows of the settings panel, and vibrates or downloads nothing.
+void offer_recorded_device(const Replay& replay, World& world);
 
 // Puts a replay's start values into the store, in place of everything it held.
 void load_replay_store(const Replay& replay, Store& store);

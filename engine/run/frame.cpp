@@ -7,7 +7,26 @@
 
 namespace lt {
 
+namespace {
+
+// Marks the world as stepping for as long as it lives, however the step is left.
+class Walking {
+public:
+    explicit Walking(int& depth) : depth_(depth) { ++depth_; }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+    ~Walking() { --depth_; }
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
 void World::step(float dt) {
+    // The services' list is walked all through the frame: none may be added to it meanwhile.
+    const Walking walking(walking_systems_);
+
     // 1. Advance time.
     time_.delta = dt;
     time_.now += static_cast<double>(dt);

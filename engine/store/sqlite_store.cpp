@@ -286,7 +286,8 @@ Attempt check_header(const std::string& path) {
 // One try at opening `path` as a store. On ok, `conn` is ready for writing, `rows` holds its
 // readable contents and `dropped` the rows it could not read. Checks run before anything writes to
 // the file, so a damaged file is moved aside (or copied, for dropped rows) with the bytes it had.
-Attempt try_open(const std::string& path, Connection& conn, Rows& rows, std::vector<DroppedRow>& dropped) {
+Attempt try_open(const std::string& path, const StoreFormat& format, Connection& conn, Rows& rows,
+                 std::vector<DroppedRow>& dropped, std::int64_t& version) {
     rows.clear();
     dropped.clear();
     if (path != kMemoryPath) {
@@ -300,11 +301,11 @@ Attempt try_open(const std::string& path, Connection& conn, Rows& rows, std::vec
     // SQLite quietly falls back to read-only when it may not write the file.
     if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::failed, "the file is read-only"};
 
-    std::int64_t version = 0;
+    version = 0;
     if (Attempt a = query_int(db, "PRAGMA user_version", version); a.outcome != Outcome::ok) return a;
-    if (version > SqliteStore::kFormatVersion) {
+    if (version > format.version) {
         return {Outcome::damaged, "format version " + std::to_string(version) + " is newer than this game's " +
-                                      std::to_string(SqliteStore::kFormatVersion)};
+                                      std::to_string(format.version)};
     }
     if (version < 0) return {Outcome::damaged, "format version " + std::to_string(version)};
     if (Attempt a = quick_check(db); a.outcome != Outcome::ok) return a;
@@ -323,7 +324,7 @@ Attempt try_open(const std::string& path, Connection& conn, Rows& rows, std::vec
     if (Attempt a = run(db, "PRAGMA synchronous=NORMAL"); a.outcome != Outcome::ok) return a;
     if (fresh) {
         std::string setup = std::string("BEGIN IMMEDIATE;") + kCreateTable + ";PRAGMA user_version=" +
-                            std::to_string(SqliteStore::kFormatVersion) + ";COMMIT;";
+                            std::to_string(format.version) + ";COMMIT;";
         if (Attempt a = run(db, setup.c_str()); a.outcome != Outcome::ok) {
             run(db, "ROLLBACK");
             return a;
@@ -508,7 +509,8 @@ void recover_rows(const std::string& path, sqlite3* db, const std::vector<Droppe
 
 }  // namespace
 
-std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& into, Log& log, std::string* error) {
+std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& into, Log& log, std::string* error,
+                                             const StoreFormat& format) {
     auto fail = [&](std::string message) -> std::optional<SqliteStore> {
         if (error != nullptr) *error = std::move(message);
         return std::nullopt;
@@ -535,7 +537,8 @@ std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& int
     Connection conn;
     Rows rows;
     std::vector<DroppedRow> dropped;
-    Attempt attempt = try_open(path, conn, rows, dropped);
+    std::int64_t version = 0;
+    Attempt attempt = try_open(path, format, conn, rows, dropped, version);
     std::string damaged_path;
     if (attempt.outcome == Outcome::damaged && !memory) {
         conn.close_untouched();
@@ -543,7 +546,7 @@ std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& int
         log.warn("the store '" + path + "' is damaged (" + attempt.reason + "); moved it to '" + damaged_path +
                  "' and started an empty store");
         remove_older_copies(path, damaged_path, log);
-        attempt = try_open(path, conn, rows, dropped);
+        attempt = try_open(path, format, conn, rows, dropped, version);
     }
     if (attempt.outcome != Outcome::ok) return fail("cannot open the store '" + path + "': " + attempt.reason);
     if (!dropped.empty()) recover_rows(path, conn.get(), dropped, log, damaged_path);
@@ -552,7 +555,17 @@ std::optional<SqliteStore> SqliteStore::open(const std::string& path, Store& int
     store.damaged_path_ = std::move(damaged_path);
     store.lock_ = std::move(lock);
     if (!store.prepare_statements(&message)) return fail("cannot open the store '" + path + "': " + message);
+    // A store written by an older game is brought forward as it loads; the first flush writes it
+    // whole at this game's version, so until then the file stays as the older game left it.
+    const bool older = version != 0 && version < format.version;
+    if (older) {
+        const StoreMigrated migrated = migrate_store_rows(static_cast<int>(version), rows, format);
+        if (!migrated.ok) return fail("cannot open the store '" + path + "': " + migrated.error);
+        for (const std::string& step : migrated.applied) log.info("the store '" + path + "': brought to " + step);
+        store.pending_version_ = format.version;
+    }
     for (auto& row : rows) into.load(row.first, row.second);
+    if (older) into.restore_changes(StoreChanges{true, std::move(rows)});
     return store;
 }
 
@@ -565,6 +578,7 @@ SqliteStore::SqliteStore(SqliteStore&& other) noexcept
       damaged_path_(std::move(other.damaged_path_)),
       last_failure_(std::move(other.last_failure_)),
       lock_(std::move(other.lock_)),
+      pending_version_(other.pending_version_),
       begin_(std::exchange(other.begin_, nullptr)),
       commit_(std::exchange(other.commit_, nullptr)),
       rollback_(std::exchange(other.rollback_, nullptr)),
@@ -580,6 +594,7 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& other) noexcept {
         damaged_path_ = std::move(other.damaged_path_);
         last_failure_ = std::move(other.last_failure_);
         lock_ = std::move(other.lock_);
+        pending_version_ = other.pending_version_;
         begin_ = std::exchange(other.begin_, nullptr);
         commit_ = std::exchange(other.commit_, nullptr);
         rollback_ = std::exchange(other.rollback_, nullptr);
@@ -667,7 +682,16 @@ bool SqliteStore::write(const StoreChanges& changes) {
         sqlite3_clear_bindings(upsert_);
         if (!ok) return abandon();
     }
+    if (pending_version_ != 0) {
+        // Inside the transaction: the rows and the version that says how to read them go together.
+        const std::string sql = "PRAGMA user_version=" + std::to_string(pending_version_);
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            report_failure(sqlite3_extended_errcode(db_), "version");
+            return abandon();
+        }
+    }
     if (!step(commit_, "commit")) return abandon();
+    pending_version_ = 0;
     return true;
 }
 
@@ -679,20 +703,10 @@ void SqliteStore::report_failure(int code, const char* step) {
                         "; the changes are kept and saving is retried");
 }
 
-bool StoreFlusher::tick(double now_seconds) {
-    if (!store_->has_changes()) return true;
-    // A clock that went backwards counts as due rather than postponing the write indefinitely.
-    if (last_attempt_ && now_seconds >= *last_attempt_ && now_seconds - *last_attempt_ < interval_) return true;
-    last_attempt_ = now_seconds;
-    return attempt();
-}
-
-bool StoreFlusher::flush_now() { return attempt(); }
-
-bool StoreFlusher::attempt() {
-    const bool ok = backend_->flush(*store_);
-    failing_ = !ok;
-    return ok;
+std::unique_ptr<StoreBackend> open_sqlite_backend(const std::string& path, Store& into, Log& log, std::string* error) {
+    auto store = SqliteStore::open(path, into, log, error);
+    if (!store) return nullptr;
+    return std::make_unique<SqliteStore>(std::move(*store));
 }
 
 }  // namespace lt

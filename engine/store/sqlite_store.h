@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/store/persistence.h"
 #include "engine/store/store.h"
+#include "engine/store/store_format.h"
 #include "engine/store/store_lock.h"
 
 struct sqlite3;
@@ -15,7 +18,7 @@ struct sqlite3_stmt;
 namespace lt {
 
 // The file holds one table, kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER,
-// fval REAL), and its format version in PRAGMA user_version (kFormatVersion).
+// fval REAL), and its format version in PRAGMA user_version (kStoreFormatVersion).
 //
 // An integer row (type 1) has its value in ival. A real row (type 2) has the float's IEEE-754
 // bits, read as a signed 32-bit integer, in ival, and the value itself in fval for anyone reading
@@ -26,9 +29,8 @@ namespace lt {
 // The file runs in WAL mode with synchronous=NORMAL: every flush is one transaction, so a process
 // killed at any moment leaves each key with either its old or its new value. (A power cut may
 // lose the last commits, never mix them.) The connection is used from one thread.
-class SqliteStore {
+class SqliteStore final : public StoreBackend {
 public:
-    static constexpr int kFormatVersion = 1;
     static constexpr int kRowInteger = 1;
     static constexpr int kRowReal = 2;
 
@@ -65,29 +67,34 @@ public:
     //
     // ":memory:" opens a private SQLite database in memory: no file is made, nothing is locked,
     // flushes succeed and are lost when the object goes away.
+    //
+    // A store at an older format version is brought up to `format`'s with its migrations as it
+    // loads: everything loaded then counts as changed, and the first flush writes it all with the
+    // new version in one transaction. A newer one is damaged (above).
     static std::optional<SqliteStore> open(const std::string& path, Store& into, Log& log,
-                                           std::string* error);
+                                           std::string* error, const StoreFormat& format = {});
 
     SqliteStore(SqliteStore&& other) noexcept;
     SqliteStore& operator=(SqliteStore&& other) noexcept;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
     // Closes the file without writing: flush first to keep pending changes.
-    ~SqliteStore();
+    ~SqliteStore() override;
 
     // Writes the changes taken from `store` in one transaction: all rows deleted first when the
     // store was cleared, then each changed key inserted or replaced. Returns true when there was
     // nothing to write or the commit succeeded. On failure the transaction is rolled back, the
     // changes are handed back to `store` for the next flush, and a warning goes to the log once
     // per kind of failure (not on every retry).
-    bool flush(Store& store);
+    bool flush(Store& store) override;
 
     const std::string& path() const { return path_; }
     // Where a damaged file found at open was moved, or where the copy of a file with unreadable
     // rows was put; empty when neither happened.
     const std::string& damaged_path() const { return damaged_path_; }
     // Why the last flush failed ("commit: database is locked"); empty once one succeeds.
-    const std::string& last_failure() const { return last_failure_; }
+    std::string last_failure() const override { return last_failure_; }
+    std::string where() const override { return path_; }
 
 private:
     SqliteStore(sqlite3* db, std::string path, Log& log);
@@ -102,6 +109,7 @@ private:
     std::string damaged_path_;
     std::string last_failure_;
     StoreLock lock_;
+    int pending_version_ = 0;  // the format version the next write sets, after a migration
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
@@ -109,34 +117,7 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
 };
 
-// Flushes a store at most once per interval of real time, plus on demand (scene change, quit).
-// Holds references: the backend and the store must outlive it.
-class StoreFlusher {
-public:
-    static constexpr double kDefaultIntervalSeconds = 1.0;
-
-    StoreFlusher(SqliteStore& backend, Store& store, double interval_seconds = kDefaultIntervalSeconds)
-        : backend_(&backend), store_(&store), interval_(interval_seconds) {}
-
-    // Call every frame with a steady real-time clock in seconds. Writes when there are changes and
-    // the last attempt is at least one interval old; a failed write is retried an interval later,
-    // not every frame. The first tick with changes writes at once. Returns false only when it
-    // tried to write and failed.
-    bool tick(double now_seconds);
-    // Writes now, whatever the time since the last write.
-    bool flush_now();
-    // True from a failed write until a write succeeds: while it is, the player is told that
-    // progress is not being saved (kNotSavingNotice) and the writes are retried.
-    bool failing() const { return failing_; }
-
-private:
-    bool attempt();
-
-    SqliteStore* backend_;
-    Store* store_;
-    double interval_;
-    std::optional<double> last_attempt_;
-    bool failing_ = false;
-};
+// SqliteStore::open as a store backend (HostOptions::backend): null and *error when it cannot be used.
+std::unique_ptr<StoreBackend> open_sqlite_backend(const std::string& path, Store& into, Log& log, std::string* error);
 
 }  // namespace lt

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/assets.h"
-#include "engine/register_engine.h"
+#include <functional>
+#include <stdexcept>
+
+#include "engine/core/world.h"
+#include "engine/host/host.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -25,27 +28,38 @@
 
 namespace game {
 
+// The game booted as its programs boot it, on a store in memory; a level that does not load fails
+// the test that asked for it.
+inline std::unique_ptr<lt::Host> boot(int build_index, std::function<void(lt::Store&)> prepare,
+                                      std::vector<std::string>& complaints) {
+    lt::HostOptions o;
+    o.data_dir = LT_SOURCE_DIR;
+    o.scene = build_index;
+    o.before_world = std::move(prepare);
+    o.log_sink = [&complaints](lt::LogLevel level, std::string_view line) {
+        if (level != lt::LogLevel::info) complaints.emplace_back(line);
+    };
+    std::string why;
+    auto host = lt::Host::boot(lt::GameModule{&register_game_types}, std::move(o), nullptr, &why);
+    if (!host) {
+        ADD_FAILURE() << "build index " << build_index << " does not load: " << why;
+        throw std::runtime_error(why);
+    }
+    return host;
+}
+
 struct ShippedLevel {
-    lt::Store store;
-    std::unique_ptr<lt::World> world;
     std::vector<std::string> complaints;  // warnings and errors of the log
+    std::unique_ptr<lt::Host> host;
+    lt::Store& store;
+    lt::World* world;
 
     // `prepare` runs on the store before the scene loads (a relaunch, a grant).
     template <class Prepare>
-    ShippedLevel(int build_index, Prepare prepare) : world(std::make_unique<lt::World>(store)) {
-        world->log().set_sink([this](lt::LogLevel level, std::string_view line) {
-            if (level != lt::LogLevel::info) complaints.emplace_back(line);
-        });
-        lt::register_engine_types(world->types());
-        lt::install_engine_systems(*world);
-        register_game_types(world->types());
-        world->scenes().set_assets(std::make_shared<lt::Assets>(LT_SOURCE_DIR));
-        std::string why;
-        EXPECT_TRUE(world->scenes().read_build_list(&why)) << why;
-        prepare(store);
-        std::vector<std::string> errors;
-        EXPECT_TRUE(world->scenes().load_now(build_index, &errors)) << (errors.empty() ? "" : errors.front());
-    }
+    ShippedLevel(int build_index, Prepare prepare)
+        : host(boot(build_index, std::function<void(lt::Store&)>(prepare), complaints)),
+          store(host->store()),
+          world(&host->world()) {}
     explicit ShippedLevel(int build_index) : ShippedLevel(build_index, [](lt::Store&) {}) {}
 
     void run(float seconds) {

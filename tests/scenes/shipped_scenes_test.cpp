@@ -8,7 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
 #include "game/register_game.h"
@@ -23,23 +23,22 @@ std::string level_name(LogLevel level) { return level == LogLevel::error ? "erro
 
 // Fails for this scene only (its ASSERTs return from here), so the loop goes on to the next one.
 void load_and_run(int index) {
-    // A fresh world and store per scene, as a player starting there would have.
-    Store store;
-    World world(store);
+    // A fresh world and store per scene, as a player starting there would have, set up as the
+    // game's programs set it up.
     std::vector<std::string> complaints;
-    world.log().set_sink([&](LogLevel level, std::string_view line) {
+    HostOptions o;
+    o.data_dir = LT_SOURCE_DIR;
+    o.scene = index;
+    o.log_sink = [&](LogLevel level, std::string_view line) {
         if (level != LogLevel::info) complaints.push_back(level_name(level) + ": " + std::string(line));
-    });
-    // Set up as the game's platforms do: engine types and services, then the game's types.
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    world.scenes().set_assets(std::make_shared<Assets>(LT_SOURCE_DIR));
+    };
     std::string why;
-    ASSERT_TRUE(world.scenes().read_build_list(&why)) << why;
+    auto host = Host::open(GameModule{&game::register_game_types}, std::move(o), nullptr, &why);
+    ASSERT_TRUE(host) << why;
+    World& world = host->build_world();
 
     std::vector<std::string> errors;
-    const bool loaded = world.scenes().load_now(index, &errors);
+    const bool loaded = host->load_first_scene(&errors);
     std::string listed;
     for (const auto& e : errors) listed += "\n  " + e;
     ASSERT_TRUE(loaded) << "does not load:" << listed;
@@ -70,6 +69,31 @@ TEST(ShippedScenes, EachLoadsAndRunsTenSecondsCleanly) {
         SCOPED_TRACE("build index " + std::to_string(i) + ": " + build[i]);
         load_and_run(static_cast<int>(i));
     }
+}
+
+// A scene loaded in the middle of play (back to the title from a level, as Start over and an
+// imported save do) finds every service it asks for already installed: none can be added while the
+// frame steps.
+TEST(ShippedScenes, TheBootSceneLoadedDuringPlayFindsItsServicesInstalled) {
+    std::vector<std::string> complaints;
+    HostOptions o;
+    o.data_dir = LT_SOURCE_DIR;
+    o.scene = 1;
+    o.log_sink = [&](LogLevel level, std::string_view line) {
+        if (level != LogLevel::info) complaints.push_back(level_name(level) + ": " + std::string(line));
+    };
+    std::string why;
+    auto host = Host::boot(GameModule{&game::register_game_types}, std::move(o), nullptr, &why);
+    ASSERT_TRUE(host) << why;
+    World& world = host->world();
+    world.step(kFrame);
+    world.scenes().load(0);  // applied at the end of this frame, inside the step
+    for (int f = 0; f < 60; ++f) world.step(kFrame);
+    EXPECT_EQ(world.active_scene()->build_index, 0);
+    EXPECT_FALSE(world.stepping());
+    std::string said;
+    for (const auto& c : complaints) said += "\n  " + c;
+    EXPECT_TRUE(complaints.empty()) << "the log has warnings or errors:" << said;
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/lt.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 
 namespace lt::test {
 
@@ -34,11 +35,14 @@ struct TestWorld {
     static constexpr float kDt = 1.0f / 60.0f;
 
     // With engine_services, the engine's own types and frame services are installed as in the game.
-    explicit TestWorld(bool engine_services = false) : world(std::make_unique<World>(store)) {
-        if (engine_services) {
-            register_engine_types(world->types());
-            install_engine_systems(*world);
-        }
+    explicit TestWorld(bool engine_services = false)
+        : TestWorld(engine_services ? std::optional<GameModule>(GameModule{}) : std::nullopt) {}
+    // With the engine's types and services and the game's (the game's tests).
+    explicit TestWorld(const GameModule& game) : TestWorld(std::optional<GameModule>(game)) {}
+
+private:
+    explicit TestWorld(std::optional<GameModule> game) : world(std::make_unique<World>(store)) {
+        if (game) install_game(*world, *game);
         world->types()
             .add<Recorder>("Recorder")
             .field("target", &Recorder::target)
@@ -48,6 +52,7 @@ struct TestWorld {
         world->set_active_scene(std::make_unique<Scene>());
     }
 
+public:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) world->step(kDt);
     }

@@ -25,7 +25,10 @@ private:
     bool ready_ = false;
 };
 
-// The world's SDK layer (added on first use).
+// Adds the SDK layer to the world's frame services (install_engine_systems does).
+void install_publishing(World& world);
+// The world's SDK layer; a world without it gets it here when no frame is stepping (a service
+// cannot be added mid-frame), and a world that steps without it has got it wrong: that throws.
 PublishingSdk& publishing_sdk(World& world);
 
 }  // namespace lt

@@ -105,7 +105,7 @@ TextStorage& browser_storage() {
 }
 #endif
 
-std::string WebStore::encode(const Store& store) {
+std::string WebStore::encode(const Store& store, const StoreFormat& format) {
     json ints = json::object(), floats = json::object();
     for (const auto& [key, value] : store.sorted()) {
         if (value.type == StoreType::integer)
@@ -114,13 +114,13 @@ std::string WebStore::encode(const Store& store) {
             floats[key] = store_float_json(value.f);
     }
     json doc = json::object();
-    doc["format"] = kFormatVersion;
+    doc["format"] = format.version;
     doc["ints"] = std::move(ints);
     doc["floats"] = std::move(floats);
     return doc.dump();
 }
 
-std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::string* why) {
+std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::string* why, const StoreFormat& format) {
     auto fail = [why](std::string reason) -> std::optional<Decoded> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -132,14 +132,16 @@ std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::
         (void)value;
         if (name != "format" && name != "ints" && name != "floats") return fail("it has an unknown member \"" + name + "\"");
     }
-    const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_number_integer()) return fail("it has no format version");
-    if (format->is_number_unsigned() && format->get<std::uint64_t>() > static_cast<std::uint64_t>(kFormatVersion))
-        return fail("format version " + format->dump() + " is newer than this game's " + std::to_string(kFormatVersion));
-    const auto version = format->get<long long>();
-    if (version > kFormatVersion)
+    const auto version_member = doc.find("format");
+    if (version_member == doc.end() || !version_member->is_number_integer()) return fail("it has no format version");
+    if (version_member->is_number_unsigned() &&
+        version_member->get<std::uint64_t>() > static_cast<std::uint64_t>(format.version))
+        return fail("format version " + version_member->dump() + " is newer than this game's " +
+                    std::to_string(format.version));
+    const auto version = version_member->get<long long>();
+    if (version > format.version)
         return fail("format version " + std::to_string(version) + " is newer than this game's " +
-                    std::to_string(kFormatVersion));
+                    std::to_string(format.version));
     if (version < 1) return fail("format version " + std::to_string(version));
     const auto ints = doc.find("ints");
     if (ints != doc.end() && !ints->is_object()) return fail("\"ints\" is not an object");
@@ -164,6 +166,11 @@ std::optional<WebStore::Decoded> WebStore::decode(const std::string& text, std::
                 out.dropped.push_back("float \"" + key + "\": " + shown_json(value) + " is not a 32-bit float");
         }
     }
+    if (version < format.version) {
+        StoreMigrated migrated = migrate_store_rows(static_cast<int>(version), out.rows, format);
+        if (!migrated.ok) return fail(migrated.error);
+        out.migrated = std::move(migrated.applied);
+    }
     return out;
 }
 
@@ -178,21 +185,21 @@ bool WebStore::set_aside(const std::string& text) {
     return false;
 }
 
-WebStore WebStore::open(TextStorage& storage, Store& into, Log& log) {
-    WebStore s(storage, into, log);
+WebStore WebStore::open(TextStorage& storage, Store& into, Log& log, const StoreFormat& format) {
+    WebStore s(storage, log, format);
     std::string text;
     const TextStorage::Read read = storage.get(kStorageKey, text);
     if (read == TextStorage::Read::refused) {
         log.warn(std::string("store: the browser refuses localStorage: progress is kept in memory only and is lost "
                              "when the page closes"));
-        s.failing_ = true;  // the player is told for as long as the page plays
+        s.refused_ = true;  // the player is told for as long as the page plays
         return s;
     }
     s.available_ = true;
     if (read == TextStorage::Read::missing) return s;
     const std::string where = "store: localStorage \"" + std::string(kStorageKey) + "\"";
     std::string why;
-    const auto decoded = decode(text, &why);
+    const auto decoded = decode(text, &why, format);
     if (!decoded) {
         if (s.set_aside(text)) {
             storage.remove(kStorageKey);
@@ -205,11 +212,16 @@ WebStore WebStore::open(TextStorage& storage, Store& into, Log& log) {
         return s;
     }
     for (const auto& [key, value] : decoded->rows) into.load(key, value);
+    if (!decoded->migrated.empty()) {
+        // Written back whole at the next flush, at this game's version.
+        into.restore_changes(StoreChanges{true, decoded->rows});
+        for (const std::string& step : decoded->migrated) log.info(where + ": brought to " + step);
+    }
     if (!decoded->dropped.empty()) {
         // The text as found goes aside, and the store is written back without the bad values at
         // once, so they are not found again at the next start.
         if (s.set_aside(text)) {
-            const bool rewritten = storage.set(kStorageKey, encode(into)) == TextStorage::Write::done;
+            const bool rewritten = storage.set(kStorageKey, encode(into, format)) == TextStorage::Write::done;
             log.warn(where + " has values it cannot read: dropped them, kept every other key" +
                      (rewritten ? "" : " (written back at the next save)") + ", and copied the text as it was to \"" +
                      s.damaged_key_ + "\"");
@@ -222,38 +234,31 @@ WebStore WebStore::open(TextStorage& storage, Store& into, Log& log) {
     return s;
 }
 
-bool WebStore::flush() {
-    if (!available_ || !store_->has_changes()) return true;
-    StoreChanges changes = store_->take_changes();
-    switch (storage_->set(kStorageKey, encode(*store_))) {
+bool WebStore::flush(Store& store) {
+    if (!available_ || !store.has_changes()) return true;
+    StoreChanges changes = store.take_changes();
+    switch (storage_->set(kStorageKey, encode(store, format_))) {
         case TextStorage::Write::done:
-            if (failing_) log_->info("store: saving to localStorage works again");
-            failing_ = false;
+            if (write_failed_) log_->info("store: saving to localStorage works again");
+            write_failed_ = false;
             return true;
         case TextStorage::Write::not_ours:
             // The tab that plays now saves; this one's changes would only overwrite newer progress.
             available_ = false;
             handed_over_ = true;
-            failing_ = false;
+            write_failed_ = false;
             log_->info("store: another tab plays now: this one writes nothing more");
             return false;
         case TextStorage::Write::failed: break;
     }
-    store_->restore_changes(std::move(changes));
-    failing_ = true;
+    store.restore_changes(std::move(changes));
+    write_failed_ = true;
     if (!warned_) {
         warned_ = true;
         log_->warn("store: localStorage refused the write (full or blocked): progress is not being saved; it is "
                    "tried again every second");
     }
     return false;
-}
-
-void WebStore::tick(double now_seconds) {
-    if (!available_ || !store_->has_changes()) return;
-    if (last_attempt_ && now_seconds >= *last_attempt_ && now_seconds - *last_attempt_ < kIntervalSeconds) return;
-    last_attempt_ = now_seconds;
-    flush();
 }
 
 }  // namespace lt

@@ -1,5 +1,5 @@
 // Keeps the progress store in the browser's localStorage: read once before the first scene, written
-// back as one JSON text at most about once a second, on scene change and when the page is hidden.
+// back as one JSON text when Persistence says so.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/persistence.h"
 #include "engine/store/store.h"
+#include "engine/store/store_format.h"
 
 namespace lt {
 
@@ -33,7 +35,9 @@ public:
 TextStorage& browser_storage();
 #endif
 
-// The text under kStorageKey is {"format": 1, "ints": {"Money": 1200}, "floats": {"speed": 0.5}}.
+// The text under kStorageKey is {"format": 1, "ints": {"Money": 1200}, "floats": {"speed": 0.5}}, its
+// format the store's one version (kStoreFormatVersion); an older one is brought forward as it loads
+// and written back whole at the next flush.
 // Floats are written with nine significant digits, which gives back the same float; the values JSON
 // cannot hold are written as strings: "nan", "inf", "-inf", "-0". Keys the game no longer knows are
 // loaded and written back like any other.
@@ -50,55 +54,55 @@ TextStorage& browser_storage();
 // Only the newest copy set aside is kept: making one removes the older "<kStorageKey>.damaged-*"
 // first, so damaged starts never fill the quota. A browser that refuses storage altogether
 // (private modes, a blocked origin) plays from memory: the log says so once.
-class WebStore {
+class WebStore final : public StoreBackend {
 public:
-    static constexpr int kFormatVersion = 1;
     static constexpr const char* kStorageKey = "laptown.progress";
     static constexpr const char* kDamagedPrefix = "laptown.progress.damaged-";
-    static constexpr double kIntervalSeconds = 1.0;
 
     struct Decoded {
         std::vector<std::pair<std::string, StoreValue>> rows;
         std::vector<std::string> dropped;  // each: the key and why, as the log says it
+        std::vector<std::string> migrated;  // the format changes applied, in order
     };
 
     // Loads the stored text into `into` with Store::load (nothing counts as changed).
-    static WebStore open(TextStorage& storage, Store& into, Log& log);
+    static WebStore open(TextStorage& storage, Store& into, Log& log, const StoreFormat& format = {});
 
-    // Writes the whole store when it has changes. True when there was nothing to write or the
-    // write went through; on failure the changes go back to the store for the next try.
-    bool flush();
-    // Call every frame with a real-time clock in seconds: flushes when the last attempt is at least
-    // an interval old (so a failed write is retried every interval).
-    void tick(double now_seconds);
+    // Writes the whole of `store` (the one it was opened on) when it has changes. True when there
+    // was nothing to write or the write went through; on failure the changes go back to the store
+    // for the next try.
+    bool flush(Store& store) override;
+    std::string last_failure() const override { return write_failed_ ? "localStorage refused the write" : ""; }
+    std::string where() const override { return "localStorage"; }
+    // The browser refuses storage altogether: the page shows kNotSavingNotice all along.
+    bool refused() const override { return refused_; }
+    // Another tab took the storage over: nothing more is written from this one.
+    bool handed_over() const override { return handed_over_; }
 
     bool available() const { return available_; }
-    // From a failed write until one goes through, and for good when the browser refuses storage:
-    // the page shows kNotSavingNotice meanwhile.
-    bool failing() const { return failing_; }
-    // Another tab took the storage over: nothing more is written from this one.
-    bool handed_over() const { return handed_over_; }
     const std::string& damaged_key() const { return damaged_key_; }
 
     // The text form (exposed for the page's tests and tools).
-    static std::string encode(const Store& store);
-    // Nullopt, with the reason in *why, when the text is not a store of ours at all.
-    static std::optional<Decoded> decode(const std::string& text, std::string* why);
+    static std::string encode(const Store& store, const StoreFormat& format = {});
+    // Nullopt, with the reason in *why, when the text is not a store of ours at all. Rows of an
+    // older format come back brought forward, with `migrated` set.
+    static std::optional<Decoded> decode(const std::string& text, std::string* why, const StoreFormat& format = {});
 
 private:
-    WebStore(TextStorage& storage, Store& store, Log& log) : storage_(&storage), store_(&store), log_(&log) {}
+    WebStore(TextStorage& storage, Log& log, const StoreFormat& format)
+        : storage_(&storage), log_(&log), format_(format) {}
     // Puts `text` under a new set-aside key after removing the older ones; false when refused.
     bool set_aside(const std::string& text);
 
     TextStorage* storage_;
-    Store* store_;
     Log* log_;
+    StoreFormat format_;
     bool available_ = false;
-    bool failing_ = false;
+    bool refused_ = false;
+    bool write_failed_ = false;
     bool handed_over_ = false;
     bool warned_ = false;
     std::string damaged_key_;
-    std::optional<double> last_attempt_;
 };
 
 }  // namespace lt

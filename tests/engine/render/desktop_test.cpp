@@ -250,19 +250,23 @@ TEST_F(DesktopTest, MouseAndTouchScreenAreFingers) {
     EXPECT_EQ(input.find(SdlWindow::kMouseFinger)->phase, TouchPhase::cancelled);
 }
 
-// The first scene is loaded on a worker while the window opens: what goes wrong there still stops
-// the start with the scene-data status and the reason, once the window is up.
-TEST(DesktopStart, SceneDataErrorsFromTheLoadingWorkerStopTheStart) {
+// A build list that cannot be read, or a build index it does not have, stops the start before the
+// store and the window; a scene that does not load on the worker stops it once the window is up. Each
+// with its status and the reason.
+TEST(DesktopStart, SceneDataErrorsStopTheStart) {
     use_software_gl();
     struct Case {
         const char* name;
         std::string data_dir;
         int scene;
+        int status;
     };
     const std::string fixtures = std::string(LT_SOURCE_DIR) + "/tests/engine/render/fixtures";
+    const std::string cli_fixtures = std::string(LT_SOURCE_DIR) + "/tests/fixtures/cli";
     const Case cases[] = {
-        {"a build index past the list", fixtures + "/panel", 7},
-        {"a data folder without a build list", fixtures, 0},
+        {"a build index past the list", fixtures + "/panel", 7, kDesktopBadArguments},
+        {"a data folder without a build list", fixtures, 0, kDesktopSceneData},
+        {"a scene file the list names but the folder lacks", cli_fixtures + "/bad_data", 2, kDesktopSceneData},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
@@ -274,7 +278,7 @@ TEST(DesktopStart, SceneDataErrorsFromTheLoadingWorkerStopTheStart) {
         std::ostringstream err;
         int status = -1;
         EXPECT_EQ(DesktopGame::start(o, err, &status), nullptr) << c.name;
-        EXPECT_EQ(status, kDesktopSceneData) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
         EXPECT_FALSE(err.str().empty()) << c.name;
     }
 }

@@ -10,7 +10,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/lt.h"
-#include "engine/register_engine.h"
+#include "engine/host/host.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
@@ -38,10 +38,7 @@ inline void use_software_gl() {
 
 // Registers what a scene of the game can hold and installs the engine's frame services.
 inline void register_everything(World& world) {
-    register_engine_types(world.types());
-    install_engine_systems(world);
-    game::register_game_types(world.types());
-    test::register_sample_types(world.types());
+    install_game(world, GameModule{&game::register_game_types}, {&test::register_sample_types});
 }
 
 // An object with a mesh of a kind, colour and size, placed at a point.

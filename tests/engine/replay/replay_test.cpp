@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/replay/replay.h"
 #include "engine/store/store.h"
@@ -70,6 +71,7 @@ Replay sample() {
     r.seed = 18446744073709551615ull;
     r.screen = {540.0f, 960.0f};
     r.insets = {0.0f, 44.5f, 0.0f, 34.0f};
+    r.device = {"vibrate", "replay"};
     r.store = {{"Money", StoreValue::of_int(-2147483647 - 1)},
                {"nan", StoreValue::of_float(std::numeric_limits<float>::quiet_NaN())},
                {"speed", StoreValue::of_float(0.1f)},
@@ -101,6 +103,7 @@ TEST(ReplayFile, ReadsBackExactlyWhatWasWritten) {
     EXPECT_EQ(back->seed, r.seed);
     EXPECT_EQ(back->screen, r.screen);
     EXPECT_TRUE(back->insets == r.insets);
+    EXPECT_EQ(back->device, r.device);
     ASSERT_EQ(back->store.size(), r.store.size());
     for (std::size_t i = 0; i < r.store.size(); ++i) {
         EXPECT_EQ(back->store[i].first, r.store[i].first);
@@ -168,6 +171,8 @@ TEST(ReplayFile, FaultsNameTheFileAndTheField) {
         {"a hash that is no hash", [](json& o) { o["hashes"][0][2] = "12345"; }, nullptr,
          {"\"hashes\"[0][2]", "16 lower-case hex digits"}},
         {"a negative seed", [](json& o) { o["seed"] = -1; }, nullptr, {"\"seed\"", "0 or more"}},
+        {"a device feature no front end has", [](json& o) { o["device"][1] = "camera"; }, nullptr,
+         {"\"device\"[1]", "\"vibrate\", \"transfer\" or \"replay\"", "\"camera\""}},
         {"a screen of no size", [](json& o) { o["screen"] = json::array({0, 960}); }, nullptr, {"\"screen\"", "1 to 16384"}},
     };
     const json good = json::parse(sample().to_json());
@@ -305,6 +310,41 @@ TEST(ReplayPlayback, ReachesTheRecordedStoreAndNamesTheFirstFrameThatParts) {
         EXPECT_EQ(m->frame, t.frame) << t.name;
         EXPECT_EQ(m->second, t.second) << t.name;
     }
+}
+
+}  // namespace
+}  // namespace lt::replay_test
+
+namespace lt::replay_test {
+namespace {
+
+// The page's settings panel has a row for each feature of its device; a playback elsewhere offers the
+// same ones (doing nothing), so that the recorded taps land on the same rows.
+TEST(ReplayDevice, APlaybackOffersWhatTheRecordingDeviceOffered) {
+    Replay recorded;
+    {
+        TallyWorld w(1);
+        install_device(w.world);
+        Device& d = *w.world.system<Device>();
+        d.vibrate_output = [](int) {};
+        d.replay_output = [] {};
+        ReplayRecorder recorder(w.world, 0, 1);
+        w.world.step(1.0f / 60.0f);
+        recorded = recorder.finish();
+    }
+    EXPECT_EQ(recorded.device, (std::vector<std::string>{"vibrate", "replay"}));
+
+    TallyWorld playback(1);
+    install_device(playback.world);
+    offer_recorded_device(recorded, playback.world);
+    const Device& d = *playback.world.system<Device>();
+    EXPECT_TRUE(d.can_vibrate());
+    EXPECT_TRUE(d.can_save_replay());
+    EXPECT_FALSE(d.can_transfer_progress()) << "the recording device had no progress transfer";
+
+    TallyWorld plain(1);
+    ReplayRecorder none(plain.world, 0, 1);
+    EXPECT_TRUE(none.finish().device.empty()) << "a world without a device records none";
 }
 
 }  // namespace

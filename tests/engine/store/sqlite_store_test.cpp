@@ -231,60 +231,111 @@ TEST_F(SqliteStoreTest, FailedFlushKeepsTheChangesForTheNextOne) {
     EXPECT_EQ(reopened().sorted(), expected);
 }
 
-TEST_F(SqliteStoreTest, FlusherWritesAtMostOncePerInterval) {
+TEST_F(SqliteStoreTest, PersistenceWritesAtMostOncePerIntervalAndAtOnceOnASceneChange) {
     Store store;
     auto backend = open(store);
     ASSERT_TRUE(backend);
-    StoreFlusher flusher(*backend, store, 1.0);
+    Persistence saves(*backend, store, 1.0);
+    saves.watch_scenes(1);
 
     store.set_int("x", 1);
-    EXPECT_TRUE(flusher.tick(100.0));
+    saves.after_frame(100.0, 1);
     EXPECT_FALSE(store.has_changes()) << "the first change is written at once";
 
     store.set_int("x", 2);
-    flusher.tick(100.4);
-    flusher.tick(100.9);
+    saves.after_frame(100.4, 1);
+    saves.after_frame(100.9, 1);
     EXPECT_TRUE(store.has_changes()) << "written again within the interval";
-    flusher.tick(101.0);
+    saves.after_frame(101.0, 1);
     EXPECT_FALSE(store.has_changes());
 
     store.set_int("x", 3);
-    flusher.tick(50.0);  // the clock went back: write rather than wait for it to catch up
-    EXPECT_FALSE(store.has_changes());
+    saves.after_frame(101.2, 2);
+    EXPECT_FALSE(store.has_changes()) << "a scene change writes at once";
 
     store.set_int("x", 4);
-    EXPECT_TRUE(flusher.flush_now());
+    saves.after_frame(50.0, 2);  // the clock went back: write rather than wait for it to catch up
     EXPECT_FALSE(store.has_changes());
+
+    store.set_int("x", 5);
+    EXPECT_EQ(saves.flush_now(), Persistence::Change::none);
+    EXPECT_FALSE(store.has_changes());
+    EXPECT_TRUE(saves.saved());
     backend.reset();
-    EXPECT_EQ(reopened().get_int("x"), 4);
+    EXPECT_EQ(reopened().get_int("x"), 5);
 }
 
-TEST_F(SqliteStoreTest, FlusherRetriesAFailedWriteAnIntervalLater) {
+TEST_F(SqliteStoreTest, PersistenceRetriesAFailedWriteAnIntervalLaterAndSaysWhenItWorksAgain) {
     Store store;
     auto backend = open(store);
     ASSERT_TRUE(backend);
-    StoreFlusher flusher(*backend, store, 1.0);
+    Persistence saves(*backend, store, 1.0);
     store.set_int("x", 1);
-    EXPECT_FALSE(flusher.failing());
+    EXPECT_FALSE(saves.failing());
     {
         WriteLock lock(path_);
-        EXPECT_FALSE(flusher.tick(10.0));
-        EXPECT_TRUE(flusher.failing());
+        EXPECT_EQ(saves.after_frame(10.0, 0), Persistence::Change::failing);
+        EXPECT_TRUE(saves.failing());
+        EXPECT_FALSE(saves.saved());
         EXPECT_NE(backend->last_failure().find("locked"), std::string::npos) << backend->last_failure();
         store.set_int("y", 2);  // play goes on while saving fails
-        EXPECT_TRUE(flusher.tick(10.5)) << "no retry on the next frames";
-        EXPECT_TRUE(flusher.failing()) << "still failing until a write goes through";
-        EXPECT_FALSE(flusher.flush_now());
-        EXPECT_TRUE(flusher.failing());
+        EXPECT_EQ(saves.after_frame(10.5, 0), Persistence::Change::none) << "no retry on the next frames";
+        EXPECT_TRUE(saves.failing()) << "still failing until a write goes through";
+        EXPECT_EQ(saves.flush_now(), Persistence::Change::none);
+        EXPECT_TRUE(saves.failing());
     }
     EXPECT_TRUE(store.has_changes());
-    EXPECT_TRUE(flusher.tick(11.5));
+    EXPECT_EQ(saves.after_frame(11.5, 0), Persistence::Change::recovered);
     EXPECT_FALSE(store.has_changes());
-    EXPECT_FALSE(flusher.failing());
+    EXPECT_FALSE(saves.failing());
+    EXPECT_TRUE(saves.saved());
     EXPECT_EQ(backend->last_failure(), "");
     backend.reset();
     const Store back = reopened();
     EXPECT_EQ(back.sorted(), (Written{{"x", StoreValue::of_int(1)}, {"y", StoreValue::of_int(2)}})) << "nothing lost";
+}
+
+std::int64_t user_version(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::int64_t version = -1;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return version;
+}
+
+// A file an older game wrote loads brought forward and stays as it was until the first flush, which
+// writes the new rows and the new version in one go; opened again, there is nothing to bring forward.
+TEST_F(SqliteStoreTest, AnOlderFileLoadsBroughtForwardAndIsWrittenWholeAtTheNewVersion) {
+    save([](Store& s) {
+        s.set_int("coins", 40);
+        s.set_int("Level", 0);
+    });
+    ASSERT_EQ(user_version(path_), 1);
+    const Written expected{{"Level", StoreValue::of_int(1)}, {"Money", StoreValue::of_int(40)}};
+    {
+        Store store;
+        std::string error;
+        auto backend = SqliteStore::open(path_, store, log_, &error, store_test::test_format());
+        ASSERT_TRUE(backend) << error;
+        EXPECT_EQ(store.sorted(), expected);
+        EXPECT_TRUE(store.has_changes()) << "what was brought forward is still to be written";
+        EXPECT_EQ(count_warnings_naming(log_, "brought to version 2: coins are Money"), 1u);
+        EXPECT_EQ(count_warnings_naming(log_, "brought to version 3: levels count from 1"), 1u);
+        EXPECT_EQ(user_version(path_), 1) << "untouched until the first flush";
+        ASSERT_TRUE(backend->flush(store));
+        EXPECT_EQ(user_version(path_), 3);
+        EXPECT_EQ(store_test::kv_rows(path_), (std::vector<std::string>{"'Level',1,1,NULL", "'Money',1,40,NULL"}));
+    }
+    Store again;
+    std::string error;
+    auto backend = SqliteStore::open(path_, again, log_, &error, store_test::test_format());
+    ASSERT_TRUE(backend) << error;
+    EXPECT_EQ(again.sorted(), expected);
+    EXPECT_FALSE(again.has_changes());
 }
 
 // Files that are not a store of ours. Each is made at the store's path before the open.

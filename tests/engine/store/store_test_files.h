@@ -12,6 +12,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "engine/store/store_format.h"
 #include <vector>
 
 #include "engine/store/store.h"
@@ -141,5 +143,21 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// A format of the tests' own, two changes past the first: version 2 renames "coins" to "Money",
+// version 3 counts "Level" from 1 instead of 0.
+inline void rename_coins(StoreRows& rows) {
+    for (auto& row : rows)
+        if (row.first == "coins") row.first = "Money";
+}
+inline void level_from_one(StoreRows& rows) {
+    for (auto& row : rows)
+        if (row.first == "Level" && row.second.type == StoreType::integer) ++row.second.i;
+}
+inline constexpr StoreMigration kTestMigrations[] = {{2, "coins are Money", &rename_coins},
+                                                     {3, "levels count from 1", &level_from_one}};
+inline StoreFormat test_format(int version = 3) {
+    return {version, std::span<const StoreMigration>(kTestMigrations, static_cast<std::size_t>(version - 1))};
+}
 
 }  // namespace lt::store_test

@@ -2,6 +2,7 @@
 // costs only its key), texts that are no store at all, the newest set-aside copy alone, writes that
 // fail and are retried, and a tab that another tab took the storage from.
 #include "engine/platform/web/web_store.h"
+#include "engine/store/persistence.h"
 
 #include <gtest/gtest.h>
 
@@ -230,22 +231,22 @@ TEST_F(WebStoreOpen, TextThatIsNoStoreIsMovedAsideAndOnlyTheNewestCopyStays) {
 // retried every interval, not every frame; once one goes through nothing is missing.
 TEST_F(WebStoreOpen, FailedWritesAreRetriedUntilOneGoesThrough) {
     WebStore s = WebStore::open(storage_, store_, log_);
+    Persistence saves(s, store_);
     store_.set_int("Money", 1200);
     storage_.full = true;
-    s.tick(10.0);
-    EXPECT_TRUE(s.failing());
+    EXPECT_EQ(saves.after_frame(10.0, 0), Persistence::Change::failing);
     EXPECT_TRUE(logged(log_, {"progress is not being saved"}));
     store_.set_float("speedC01", 0.5f);
     const int writes = storage_.writes;
-    s.tick(10.5);
+    saves.after_frame(10.5, 0);
     EXPECT_EQ(storage_.writes, writes) << "no retry within the interval";
-    s.tick(11.0);
+    EXPECT_EQ(saves.after_frame(11.0, 0), Persistence::Change::none);
     EXPECT_GT(storage_.writes, writes) << "retried";
-    EXPECT_TRUE(s.failing());
+    EXPECT_TRUE(saves.failing());
 
     storage_.full = false;
-    s.tick(12.0);
-    EXPECT_FALSE(s.failing());
+    EXPECT_EQ(saves.after_frame(12.0, 0), Persistence::Change::recovered);
+    EXPECT_FALSE(saves.failing());
     EXPECT_FALSE(store_.has_changes());
     Store back;
     WebStore::open(storage_, back, log_);
@@ -257,29 +258,44 @@ TEST_F(WebStoreOpen, FailedWritesAreRetriedUntilOneGoesThrough) {
 TEST_F(WebStoreOpen, StorageTheBrowserRefusesIsShownAsNotSaving) {
     storage_.refused = true;
     WebStore s = WebStore::open(storage_, store_, log_);
+    Persistence saves(s, store_);
     EXPECT_FALSE(s.available());
-    EXPECT_TRUE(s.failing());
+    EXPECT_TRUE(saves.failing());
     store_.set_int("Money", 5);
-    s.tick(1.0);
-    EXPECT_TRUE(s.failing());
+    saves.after_frame(1.0, 0);
+    EXPECT_TRUE(saves.failing());
+    EXPECT_TRUE(saves.saved()) << "nothing failed: there is nowhere to write";
     EXPECT_EQ(store_.get_int("Money"), 5);
     EXPECT_TRUE(logged(log_, {"refuses localStorage"}));
+}
+
+// Text an older game wrote loads brought forward, and the next write puts it back whole at the new
+// format.
+TEST_F(WebStoreOpen, AnOlderTextLoadsBroughtForwardAndIsWrittenBackAtTheNewFormat) {
+    storage_.items[WebStore::kStorageKey] = R"({"format": 1, "ints": {"coins": 40, "Level": 0}})";
+    WebStore s = WebStore::open(storage_, store_, log_, store_test::test_format());
+    EXPECT_EQ(store_.sorted(), (Rows{{"Level", StoreValue::of_int(1)}, {"Money", StoreValue::of_int(40)}}));
+    EXPECT_TRUE(logged(log_, {"brought to version 3: levels count from 1"})) << testing::PrintToString(log_.lines());
+    EXPECT_TRUE(s.flush(store_));
+    EXPECT_EQ(storage_.items[WebStore::kStorageKey], R"({"floats":{},"format":3,"ints":{"Level":1,"Money":40}})");
 }
 
 // Another tab plays now: this one stops writing for good, and does not call that a failure.
 TEST_F(WebStoreOpen, TabThatWasTakenOverWritesNothingMore) {
     storage_.items[WebStore::kStorageKey] = R"({"format": 1, "ints": {"Money": 700}})";
     WebStore s = WebStore::open(storage_, store_, log_);
+    Persistence saves(s, store_);
     store_.set_int("Money", 10);
     storage_.elsewhere = true;
-    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(saves.flush_now(), Persistence::Change::none);
     EXPECT_TRUE(s.handed_over());
-    EXPECT_FALSE(s.failing());
+    EXPECT_FALSE(saves.failing());
+    EXPECT_TRUE(saves.saved());
     storage_.elsewhere = false;
     const int writes = storage_.writes;
     store_.set_int("Money", 20);
-    s.flush();
-    s.tick(100.0);
+    saves.flush_now();
+    saves.after_frame(100.0, 1);
     EXPECT_EQ(storage_.writes, writes);
     EXPECT_EQ(storage_.items[WebStore::kStorageKey], R"({"format": 1, "ints": {"Money": 700}})");
 }

@@ -39,8 +39,7 @@ struct AvatarWorld : lt::test::TestWorld {
     lt::RectTransform* base = nullptr;
 
     // base_size: the stick base's width and height in canvas units (scale 1 on the default screen).
-    explicit AvatarWorld(float base_size = 200.0f) : TestWorld(true) {
-        register_game_types(world->types());
+    explicit AvatarWorld(float base_size = 200.0f) : TestWorld(lt::GameModule{&register_game_types}) {
         world->create_object("EventSystem")->add_component<lt::EventSystem>();
 
         lt::Object* canvas = world->create_object("StickCanvas");

@@ -16,8 +16,7 @@ namespace game {
 namespace {
 
 struct LevelWorld : lt::test::TestWorld {
-    LevelWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    LevelWorld() : TestWorld(lt::GameModule{&register_game_types}) {
         world->scenes().set_assets(std::make_shared<lt::Assets>(std::string(LT_SOURCE_DIR) + "/tests/fixtures/flow"));
         std::string why;
         EXPECT_TRUE(world->scenes().read_build_list(&why)) << why;

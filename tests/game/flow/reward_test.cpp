@@ -23,8 +23,7 @@ namespace {
 
 // The small level of tests/fixtures/flow, with the level frame's finish panel shown.
 struct RewardWorld : lt::test::TestWorld {
-    RewardWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    RewardWorld() : TestWorld(lt::GameModule{&register_game_types}) {
         world->scenes().set_assets(std::make_shared<lt::Assets>(std::string(LT_SOURCE_DIR) + "/tests/fixtures/flow"));
         std::string why;
         EXPECT_TRUE(world->scenes().read_build_list(&why)) << why;

@@ -18,8 +18,7 @@ using lt::test::TestWorld;
 // object named after its scene.
 struct FlowWorld : TestWorld {
     TempDir dir;
-    FlowWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    FlowWorld() : TestWorld(lt::GameModule{&register_game_types}) {
         dir.write("scenes/boot.json", R"({"scene": "boot", "objects": [
           {"name": "Boot", "components": [{"type": "LaunchCounter"}, {"type": "TaptoStart"},
                                           {"type": "MainSceneManager", "quorlin": "Logo", "Canvas": "Canvas"}]},
@@ -137,8 +136,7 @@ TEST(Singletons, ASecondLoaderInTheSceneRemovesItself) {
 }
 
 TEST(CameraSwitcher, PrioritiesForEachCallAndOutOfRangeChangesNothing) {
-    TestWorld t(true);
-    register_game_types(t.world->types());
+    TestWorld t(lt::GameModule{&register_game_types});
     auto* sw = t.world->create_object("Switcher")->add_component<CameraSwitcher>();
     lt::VirtualCamera* cams[4];
     for (int i = 0; i < 4; ++i) {

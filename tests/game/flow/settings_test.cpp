@@ -26,8 +26,8 @@ const std::string kPanel = "LevelFrame/FrameCanvas/allBTN";
 // The flow fixture's level (the level frame over a plain ground). `before` sets up the store and the
 // device as a launch finds them.
 struct SettingsWorld : lt::test::TestWorld {
-    explicit SettingsWorld(const std::function<void(lt::Store&, lt::Device&)>& before = {}) : TestWorld(true) {
-        register_game_types(world->types());
+    explicit SettingsWorld(const std::function<void(lt::Store&, lt::Device&)>& before = {})
+        : TestWorld(lt::GameModule{&register_game_types}) {
         if (before) before(store, *world->system<lt::Device>());
         world->scenes().set_assets(std::make_shared<lt::Assets>(std::string(LT_SOURCE_DIR) + "/tests/fixtures/flow"));
         std::string why;

@@ -37,13 +37,11 @@ TEST(SceneSingletons, WhatAnEarlierWorldRegisteredIsAbsentAndTheNewWorldRegister
     for (const Singleton& s : singletons) {
         SCOPED_TRACE(s.name);
         {
-            lt::test::TestWorld first(true);
-            register_game_types(first.world->types());
+            lt::test::TestWorld first(lt::GameModule{&register_game_types});
             lt::Component* old = s.add(*first.world->create_object("First"));
             ASSERT_EQ(s.registered(), old);
         }
-        lt::test::TestWorld next(true);
-        register_game_types(next.world->types());
+        lt::test::TestWorld next(lt::GameModule{&register_game_types});
         EXPECT_EQ(s.registered(), nullptr) << "the earlier world's instance is gone with it";
         lt::Object* mine = next.world->create_object("Mine");
         lt::Component* own = s.add(*mine);

@@ -11,8 +11,7 @@ namespace {
 struct WalletWorld : lt::test::TestWorld {
     ScoreManager* wallet;
     lt::Text* label;
-    WalletWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    WalletWorld() : TestWorld(lt::GameModule{&register_game_types}) {
         lt::Object* text = world->create_object("ScoreText");
         label = text->add_component<lt::Text>();
         wallet = world->create_object("Wallet")->add_component<ScoreManager>();

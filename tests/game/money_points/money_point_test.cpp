@@ -38,8 +38,7 @@ struct PointWorld : lt::test::TestWorld {
     int player_layer;
 
     // price: the stored remaining price of "Luna02", or absent.
-    PointWorld(std::optional<int> price, int money) : TestWorld(true) {
-        register_game_types(world->types());
+    PointWorld(std::optional<int> price, int money) : TestWorld(lt::GameModule{&register_game_types}) {
         if (price) store.set_int("Luna02", *price);
         store.set_int("Money", money);
         wallet = world->create_object("Wallet")->add_component<ScoreManager>();

@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 struct ParticleWorld : lt::test::TestWorld {
-    ParticleWorld() : TestWorld(true) { register_game_types(world->types()); }
+    ParticleWorld() : TestWorld(lt::GameModule{&register_game_types}) {}
 };
 
 TEST(PSControl, PlaysAtDoubleSpeedAndABurstStopsThreeSecondsAfterItStarts) {

@@ -28,8 +28,7 @@ namespace {
 struct RideWalk : lt::test::TestWorld {
     std::vector<std::string> complaints;  // warnings and errors of the run
 
-    RideWalk() : TestWorld(true) {
-        register_game_types(world->types());
+    RideWalk() : TestWorld(lt::GameModule{&register_game_types}) {
         if (!world->types().find("MeshRenderer")) lt::register_render(world->types());
         world->log().set_sink([this](lt::LogLevel level, std::string_view line) {
             if (level != lt::LogLevel::info) complaints.emplace_back(line);

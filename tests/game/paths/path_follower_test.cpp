@@ -9,7 +9,7 @@ namespace game {
 namespace {
 
 struct FollowWorld : lt::test::TestWorld {
-    FollowWorld() : TestWorld(true) { register_game_types(world->types()); }
+    FollowWorld() : TestWorld(lt::GameModule{&register_game_types}) {}
     // A straight road of `length` units along +X starting at x0.
     lt::PathCreator* road(const std::string& name, float x0, float length, float z = 0.0f) {
         auto* p = world->create_object(name)->add_component<lt::PathCreator>();

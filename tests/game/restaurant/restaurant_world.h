@@ -17,8 +17,7 @@ namespace game::test {
 struct RestaurantWorld : lt::test::TestWorld {
     int customer_layer = 0;
 
-    RestaurantWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    RestaurantWorld() : TestWorld(lt::GameModule{&register_game_types}) {
         customer_layer = *world->layers().intern("Customer");
     }
 

@@ -27,40 +27,13 @@
 #include "game/restaurant/capsule.h"
 #include "game/ridepark/clicker_manager.h"
 #include "game/vehicles/car_type.h"
-#include "tests/support/test_world.h"
+#include "tests/support/game_world.h"
 
 namespace game::test {
 
 // The engine, the game's types and an empty scene; helpers shared by the park's tests.
-struct ParkBase : lt::test::TestWorld {
-    ParkBase() : TestWorld(true) {
-        register_game_types(world->types());
-    }
-
-    lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
-        lt::Object* o = world->create_object(name, parent);
-        if (!active) o->set_active(false);
-        return o;
-    }
-    template <class T>
-    T* built(lt::Object& tpl) {
-        return static_cast<T*>(world->build_component(tpl, world->types().of<T>()));
-    }
-    void run(float seconds) { step(static_cast<int>(seconds * 60.0f + 0.5f)); }
-    double now() const { return world->time().now; }
-
-    std::vector<lt::Object*> tagged(const char* tag) { return live_with_tag(*world, tag); }
+struct ParkBase : GameTestWorld {
     ScoreManager* add_wallet() { return object("Wallet")->add_component<ScoreManager>(); }
-
-    // A trigger box at a place.
-    lt::Object* trigger(const std::string& name, lt::vec3 at, lt::vec3 size = lt::vec3(1.0f)) {
-        lt::Object* o = object(name);
-        o->transform().set_position(at);
-        auto* box = o->add_component<lt::BoxCollider>();
-        box->is_trigger = true;
-        box->size = size;
-        return o;
-    }
 
     // Sets the object inside the trigger at `at` for a few frames, then far away again: one pass.
     // The mover may be destroyed while inside (a rider getting off): it is looked up again.
@@ -92,20 +65,13 @@ inline float heading(const lt::Object& o) {
 // Wallet, sound, director, avatar and level component; three roads; three hubs with animators and
 // capsule templates; a clicker template and two body templates; the ride buttons with price labels
 // on a canvas; hints, queues, rides and money points; and the manager wired to all of it.
-struct ParkWorld : ParkBase {
-    ScoreManager* wallet = nullptr;
-    lt::Text* rate = nullptr;
-    SoundManager* sound = nullptr;
-    GameManager* director = nullptr;
-    PlayerController* player = nullptr;
-    lt::Object* loading = nullptr;
+struct ParkWorld : ParkBase, SceneServices {
     lt::Object* clickers = nullptr;
     std::array<lt::PathCreator*, 3> roads{};
     std::array<lt::Object*, 3> hubs{};
     std::array<lt::Object*, 3> capsules{};  // capsule templates per ride
     lt::Object* clicker_template = nullptr;
     std::array<lt::Object*, 2> bodies{};
-    lt::Object* smoke = nullptr;
     std::array<lt::Button*, 5> menus{};
     std::array<lt::Text*, 3> prices{};  // add, ticket, speed
     lt::Text* next_map_label = nullptr;
@@ -123,22 +89,8 @@ struct ParkWorld : ParkBase {
 
     ParkWorld() {
         manager = object("ClickerManager")->add_component<ClickerManager>();
-        object("EventSystem")->add_component<lt::EventSystem>();
-        object("LoadScene")->add_component<LoadScene>();
-        loading = object("Loading", nullptr, false);
-        object("LevelSpawner")->add_component<LevelSpawner>()->Loading = loading;
-        rate = object("MoneyRate")->add_component<lt::Text>();
-        wallet = add_wallet();
-        wallet->moneyinSecText = rate;
-        lt::Object* s = object("SoundManager");
-        s->add_component<lt::AudioSource>()->play_on_start = false;
-        sound = s->add_component<SoundManager>();
-        sound->audio6 = "coin";
-        smoke = make_template("Smoke");
+        add_services(*this);
         smoke->set_tag("Smoke");
-        director = object("GameManager")->add_component<GameManager>();
-        director->hitSmoke = lt::TemplateRef{smoke};
-        player = object("Player")->add_component<PlayerController>();
 
         for (int i = 0; i < 3; ++i) roads[i] = park_road(*this, "Road" + std::to_string(i), 10.0f * i);
         clickers = object("Clickers");

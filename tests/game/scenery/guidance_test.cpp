@@ -18,8 +18,7 @@ namespace game::test {
 namespace {
 
 struct GuideWorld : lt::test::TestWorld {
-    GuideWorld() : TestWorld(true) {
-        register_game_types(world->types());
+    GuideWorld() : TestWorld(lt::GameModule{&register_game_types}) {
         world->input().set_screen_size({1080, 1920});
     }
     void run(float seconds) {

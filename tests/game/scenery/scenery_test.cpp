@@ -15,7 +15,7 @@ namespace game::test {
 namespace {
 
 struct SceneryWorld : lt::test::TestWorld {
-    SceneryWorld() : TestWorld(true) { register_game_types(world->types()); }
+    SceneryWorld() : TestWorld(lt::GameModule{&register_game_types}) {}
     void run(float seconds) {
         for (int f = 0; f < static_cast<int>(seconds * 60.0f + 0.5f); ++f) world->step(1.0f / 60.0f);
     }

@@ -28,28 +28,11 @@
 #include "game/vehicles/car_manager.h"
 #include "game/vehicles/car_type.h"
 #include "game/vehicles/vehicle_tiers.h"
-#include "tests/support/test_world.h"
+#include "tests/support/game_world.h"
 
 namespace game::test {
 
-struct GameWorld : lt::test::TestWorld {
-    GameWorld() : TestWorld(true) {
-        register_game_types(world->types());
-    }
-
-    lt::Object* object(const std::string& name, lt::Object* parent = nullptr, bool active = true) {
-        lt::Object* o = world->create_object(name, parent);
-        if (!active) o->set_active(false);
-        return o;
-    }
-    template <class T>
-    T* built(lt::Object& tpl) {
-        return static_cast<T*>(world->build_component(tpl, world->types().of<T>()));
-    }
-    int layer(const char* name) { return *world->layers().intern(name); }
-    // Steps until the simulated time reaches `seconds` more.
-    void run(float seconds) { step(static_cast<int>(seconds * 60.0f + 0.5f)); }
-
+struct GameWorld : GameTestWorld {
     // The fleet on the road, by tier.
     std::vector<lt::Object*> fleet(int tier) { return live_with_tag(*world, kTierTags[tier - 1]); }
     std::size_t fleet_size() {
@@ -110,14 +93,7 @@ inline lt::PathCreator* straight_road(GameWorld& t, const std::string& name, flo
 // The services of a vehicle scene: event system, loader and level component, wallet with its rate
 // label, sound, the director with its merge puff, the avatar. A fleet manager made before them steps
 // before the wallet, as in the level scenes.
-struct VehicleSceneWorld : GameWorld {
-    ScoreManager* wallet = nullptr;
-    lt::Text* rate = nullptr;
-    SoundManager* sound = nullptr;
-    GameManager* director = nullptr;
-    PlayerController* player = nullptr;
-    lt::Object* loading = nullptr;
-    lt::Object* smoke = nullptr;
+struct VehicleSceneWorld : GameWorld, SceneServices {
     int obstacle_layer = 0;
     // The bottom bar, in the order of Menus: add vehicle, merge, income, road, next map; and the
     // price label of each.
@@ -129,23 +105,7 @@ struct VehicleSceneWorld : GameWorld {
 
     void add_services() {
         obstacle_layer = layer("Obstacle");
-        object("EventSystem")->add_component<lt::EventSystem>();
-        object("LoadScene")->add_component<LoadScene>();
-        loading = object("Loading", nullptr, false);
-        object("LevelSpawner")->add_component<LevelSpawner>()->Loading = loading;
-        lt::Object* rate_label = object("MoneyRate");
-        rate = rate_label->add_component<lt::Text>();
-        lt::Object* w = object("Wallet");
-        wallet = w->add_component<ScoreManager>();
-        wallet->moneyinSecText = rate;
-        lt::Object* s = object("SoundManager");
-        s->add_component<lt::AudioSource>()->play_on_start = false;
-        sound = s->add_component<SoundManager>();
-        sound->audio6 = "coin";
-        smoke = make_template("Smoke");
-        director = object("GameManager")->add_component<GameManager>();
-        director->hitSmoke = lt::TemplateRef{smoke};
-        player = object("Player")->add_component<PlayerController>();
+        SceneServices::add_services(*this);
     }
 
     // The bar on a full-screen canvas, with the maximum sign, the tap hint and the closing panel.
