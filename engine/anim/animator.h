@@ -62,6 +62,10 @@ public:
 
     // One frame of motion, from the animation service.
     void advance(float dt);
+    // Asks the memory for what advance() will read: the object and the animator's slot first, then
+    // the animator, then the animator's object (each once the one before has arrived).
+    void prefetch_object() const;
+    void prefetch_animator(bool its_object) const;
 
 protected:
     // Runs while the motion is running (scaled_dt already multiplied by the speed); started is true on

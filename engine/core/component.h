@@ -65,6 +65,10 @@ public:
     virtual void on_trigger_stay(Collider& /*other*/) {}
     virtual void on_trigger_leave(Collider& /*other*/) {}
     virtual void on_destroy() {}
+    // Called some components ahead of this one's on_update in the frame's loop, to ask the memory for
+    // what it will read there: stage 0 first, stage 1 a few components later, once what stage 0 asked
+    // for has arrived (a handle's slot, then the object it names). It must change nothing but timing.
+    virtual void prefetch_update(int /*stage*/) const {}
 
 private:
     friend class World;

@@ -34,6 +34,11 @@ const mat4& inverse_of_identity() {
     static const mat4 m = glm::inverse(mat4(1.0f));
     return m;
 }
+// The same for the rotation of such a parent (what set_rotation divides by).
+const quat& inverse_of_identity_rotation() {
+    static const quat q = glm::inverse(identity_rotation());
+    return q;
+}
 
 }  // namespace
 
@@ -85,7 +90,12 @@ void Transform::set_position(vec3 p) {
 }
 
 void Transform::set_rotation(quat q) {
-    local_rotation_ = parent_ ? glm::inverse(parent_->transform_.rotation()) * q : q;
+    if (!parent_) {
+        local_rotation_ = q;
+        return;
+    }
+    const Transform& p = parent_->transform_;
+    local_rotation_ = (p.is_identity_root() ? inverse_of_identity_rotation() : glm::inverse(p.rotation())) * q;
 }
 
 void Transform::look_at(vec3 target) {

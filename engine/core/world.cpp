@@ -471,6 +471,7 @@ void World::compact_update_order() {
                         update_order_.end());
     start_queue_.erase(std::remove(start_queue_.begin(), start_queue_.end(), nullptr), start_queue_.end());
     update_order_has_holes_ = false;
+    ++update_order_compactions_;
 }
 
 bool World::add_system(std::unique_ptr<System> system) {

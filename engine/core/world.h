@@ -152,6 +152,22 @@ public:
         return index < components_.size() && components_[index].serial == serial ? components_[index].component.get()
                                                                                   : nullptr;
     }
+    // Asks the memory for a component's slot ahead of a component_at() soon after (large walks over
+    // handles); it changes nothing else.
+    void prefetch_component_slot(std::uint32_t index) const {
+        if (index < components_.size()) __builtin_prefetch(&components_[index]);
+    }
+    void prefetch_object_slot(std::uint32_t index) const {
+        if (index < objects_.size()) __builtin_prefetch(&objects_[index]);
+    }
+    // The same for the object itself (the lines its transform is on).
+    static void prefetch_object(const Object* object) {
+        if (!object) return;
+        const char* o = reinterpret_cast<const char*>(object);
+        __builtin_prefetch(o);
+        __builtin_prefetch(o + 64);
+        __builtin_prefetch(o + 128);
+    }
     std::size_t object_count() const { return objects_.size() - free_objects_.size(); }
     // Every live object of the active scene in creation order (for dumps).
     std::vector<Object*> scene_objects() const;
@@ -235,6 +251,7 @@ private:
     };
     std::vector<UpdateEntry> update_order_;  // creation order
     bool update_order_has_holes_ = false;
+    std::uint64_t update_order_compactions_ = 0;  // a frame's loop over it notices one under it
     std::vector<Component*> start_queue_;
     std::vector<ObjectRef> destroy_queue_;
     std::vector<Ref<Component>> component_destroy_queue_;

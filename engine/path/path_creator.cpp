@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/core/log.h"
@@ -93,7 +94,15 @@ PathCreator::Pose PathCreator::place_at_distance(float distance, EndOfPath mode)
     const vec3 world = glm::mat3(m) * local_direction;
     const float l2 = glm::dot(world, world);
     const vec3 direction = l2 > 1e-12f ? world / std::sqrt(l2) : transform().forward();
-    return {vec3(m * vec4(local_point, 1.0f)), look_rotation(direction)};
+    return {vec3(m * vec4(local_point, 1.0f)), facing(direction)};
+}
+
+quat PathCreator::facing(vec3 direction) const {
+    // Compared as bits: -0 and 0, or two NaNs, are not taken for each other.
+    if (last_facing_.known && std::memcmp(&last_facing_.direction, &direction, sizeof direction) == 0)
+        return last_facing_.rotation;
+    last_facing_ = {direction, look_rotation(direction), true};
+    return last_facing_.rotation;
 }
 
 float PathCreator::closest_distance_to(vec3 world_point) const {

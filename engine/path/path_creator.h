@@ -84,6 +84,16 @@ private:
     };
     void build();
     void notify();
+    // look_rotation(direction), answered from the last call when the direction is the same to the
+    // bit: the units on a straight all face one way, frame after frame.
+    quat facing(vec3 direction) const;
+
+    struct Facing {
+        vec3 direction{0.0f};
+        quat rotation = identity_rotation();
+        bool known = false;
+    };
+    mutable Facing last_facing_;
 
     BezierPath path_;
     std::vector<Subscriber> subscribers_;

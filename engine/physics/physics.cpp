@@ -193,15 +193,36 @@ void Physics::place_loose() {
 
 void Physics::sync_transforms() { place_layers(LayerMask::everything().bits); }
 
+void Physics::place_all_of(std::uint32_t layers) {
+    // Placing is a walk over colliders, their objects and their parents spread over the heap: each is
+    // fetched some colliders ahead (the parent once the object that names it has arrived), so the walk
+    // does not wait on them one at a time. Fetching ahead changes nothing but timing.
+    constexpr std::uint32_t kAhead = 24, kParentsAhead = 16, kGrandparentsAhead = 8;
+    const auto n = static_cast<std::uint32_t>(slots_.size());
+    auto wanted = [&](std::uint32_t k) { return k < n && ((layers >> slots_[k].layer) & 1u); };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (wanted(i + kAhead)) {
+            const Slot& a = slots_[i + kAhead];
+            // The shape's fields lie past the component's first line.
+            __builtin_prefetch(a.collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(a.collider) + 64);
+            World::prefetch_object(a.owner);
+        }
+        if (wanted(i + kParentsAhead)) World::prefetch_object(slots_[i + kParentsAhead].owner->transform().parent());
+        if (wanted(i + kGrandparentsAhead))
+            if (const Object* parent = slots_[i + kGrandparentsAhead].owner->transform().parent())
+                World::prefetch_object(parent->transform().parent());
+        if ((layers >> slots_[i].layer) & 1u) place(i);
+    }
+}
+
 void Physics::place_layers(std::uint32_t layers) {
     relayered_ = false;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i)
-        if ((layers >> slots_[i].layer) & 1u) place(i);
+    place_all_of(layers);
     // An object that changed layer may wake a layer (its own new one, or one tested with it).
     if (relayered_ && layers != LayerMask::everything().bits) {
         const std::uint32_t more = live_layers() & ~layers;
-        for (std::uint32_t i = 0; i < slots_.size(); ++i)
-            if ((more >> slots_[i].layer) & 1u) place(i);
+        place_all_of(more);
         layers |= more;
     }
     // Loose colliders are filed with their layer now; on a layer left unplaced they wait, like the rest

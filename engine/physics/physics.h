@@ -160,6 +160,8 @@ private:
     };
 
     void place(std::uint32_t slot);
+    // Places every collider whose layer is in the mask.
+    void place_all_of(std::uint32_t layers);
     // Places the colliders of the layers in the mask (all of them with everything()), files them by
     // layer and notes the frame.
     void place_layers(std::uint32_t layers);

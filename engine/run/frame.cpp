@@ -1,5 +1,8 @@
 // One frame of the game, top to bottom. Every platform calls World::step once per frame.
 #include "engine/core/world.h"
+
+#include <algorithm>
+
 #include "engine/run/scene_manager.h"
 
 namespace lt {
@@ -82,10 +85,40 @@ void World::run_starts() {
 
 void World::run_updates() {
     // Components added during this pass have not started, so they wait for the next frame.
-    const std::size_t n = update_order_.size();
+    // A large fleet's components and objects lie far apart on the heap and the loop itself does little,
+    // so it waits on memory: each component is fetched some entries ahead and its object a few later,
+    // once the component (which names it) has arrived. Fetching ahead changes nothing but timing.
+    // Then each component asks ahead for what its own step reads, in two stages.
+    constexpr std::size_t kComponentsAhead = 32, kObjectsAhead = 24, kStage0Ahead = 16, kStage1Ahead = 8;
+    std::size_t n = update_order_.size();
+    std::uint64_t compactions = update_order_compactions_;
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = update_order_[i].component;
+        const std::size_t size = update_order_.size();
+        if (i + kComponentsAhead < size && update_order_[i + kComponentsAhead].component) {
+            // Its first lines: what a step reads of its own fields usually lies there.
+            const char* ahead = reinterpret_cast<const char*>(update_order_[i + kComponentsAhead].component);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        if (i + kObjectsAhead < size)
+            if (const Component* ahead = update_order_[i + kObjectsAhead].component) World::prefetch_object(ahead->object_);
+        if (i + kStage0Ahead < size)
+            if (const Component* ahead = update_order_[i + kStage0Ahead].component) ahead->prefetch_update(0);
+        if (i + kStage1Ahead < size)
+            if (const Component* ahead = update_order_[i + kStage1Ahead].component) ahead->prefetch_update(1);
+        const UpdateEntry entry = update_order_[i];
+        Component* c = entry.component;
         if (c && c->started_ && c->enabled_ && c->object_->active_in_hierarchy_) c->on_update();
+        if (update_order_compactions_ != compactions) {
+            // A step unloaded a scene at once, and the list closed up under the loop: what is left of
+            // it goes on after this entry, in creation order, each component still stepped once.
+            const auto next = std::upper_bound(update_order_.begin(), update_order_.end(), entry.serial,
+                                               [](std::uint64_t serial, const UpdateEntry& e) { return serial < e.serial; });
+            i = static_cast<std::size_t>(next - update_order_.begin()) - 1;  // wraps to the start before ++i
+            n = update_order_.size();
+            compactions = update_order_compactions_;
+        }
     }
 }
 

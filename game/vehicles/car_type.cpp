@@ -56,13 +56,38 @@ bool CarType::something_ahead() {
     return physics->overlap_any(probe->transform().position(), checkDistance, whatIsEmployee, &object());
 }
 
+lt::Component* CarType::follower() const {
+    if (lt::Component* f = follower_.get()) return f;
+    PathFollowerBase* f = get_component<PathFollowerBase>();
+    follower_ = lt::Ref<lt::Component>(f);
+    return f;
+}
+
 void CarType::on_update() {
     if (isTouch)
-        if (auto* follower = get_component<PathFollowerBase>()) follower->speed = 1.0f;
+        if (auto* follower = static_cast<PathFollowerBase*>(this->follower())) follower->speed = 1.0f;
     isTouch = something_ahead();
     itemHoldingNo = items_held();
     if (carType >= 1 && carType <= 5) EmployeeCapacity = 1;
     EmployeeFull = itemHoldingNo >= EmployeeCapacity;
+}
+
+// A fleet's units are stepped one after the other: the hold point and the probe point, each reached
+// through its handle, are asked for ahead.
+void CarType::prefetch_update(int stage) const {
+    if (stage == 0) {
+        // The world the handles resolve in, without reading this unit's object (not yet arrived).
+        if (const lt::World* w = lt::World::current()) {
+            w->prefetch_object_slot(holdPoint.index());
+            w->prefetch_object_slot(pointCheck.index());
+        }
+        // Further into this component than the frame's loop asked for: read at the next stage.
+        __builtin_prefetch(&follower_);
+        return;
+    }
+    lt::World::prefetch_object(holdPoint.get());
+    lt::World::prefetch_object(pointCheck.get());
+    if (const lt::World* w = lt::World::current()) w->prefetch_component_slot(follower_.index());
 }
 
 void CarType::on_trigger_enter(lt::Collider& other) {

@@ -33,6 +33,7 @@ public:
     void on_trigger_enter(lt::Collider& other) override;
     void on_trigger_leave(lt::Collider& other) override;
     void on_destroy() override;
+    void prefetch_update(int stage) const override;
 
     static void bind(lt::Registry& registry);
 
@@ -44,6 +45,11 @@ private:
     bool something_ahead();
 
     std::vector<lt::ObjectRef> popups_;   // delivery popups still waiting for their payment
+    // The follower on this object as last found: components are only ever appended or removed, so the
+    // first follower stays the first until it goes (then its handle reads empty and it is looked up
+    // again). Stepped every frame by every unit of a fleet, a search of the object's list was a cost.
+    mutable lt::Ref<lt::Component> follower_;
+    lt::Component* follower() const;
 };
 
 }  // namespace game

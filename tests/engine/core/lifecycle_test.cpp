@@ -58,6 +58,40 @@ TEST(Lifecycle, SpawnDuringAFrameCreatesAtOnceAndStartsNextFrame) {
     EXPECT_EQ(copy->transform().position(), vec3(1, 2, 3));
 }
 
+// A step that unloads the scene (as a scene swapped at once does) closes up the frame's list of steps
+// under it: none of the scene's components is stepped after its destroy, and the components of another
+// scene, made before and after it, are each stepped once that frame as in any other.
+TEST(Lifecycle, AStepThatUnloadsTheSceneStepsWhatIsLeftOnceEach) {
+    TestWorld t;
+    struct Unloader : Component {
+        bool armed = false;
+        void on_update() override {
+            if (!armed) return;
+            log().info("unload");
+            world().unload(*world().active_scene());
+        }
+    };
+    t.world->types().add<Unloader>("Unloader");
+    Scene other;
+    auto in_other = [&](const char* name) {
+        Object* o = t.world->build_object(other, name, nullptr, false);
+        static_cast<Recorder*>(t.world->build_component(*o, t.world->types().of<Recorder>()))->log_updates = true;
+        t.world->make_live(*o);
+    };
+    in_other("Before");
+    auto* unloader = t.world->create_object("U")->add_component<Unloader>();
+    with_recorder(t, "A", nullptr, true);
+    in_other("After1");
+    with_recorder(t, "B", nullptr, true);
+    in_other("After2");
+    t.step();
+    t.take_log();
+    unloader->armed = true;
+    t.step();
+    EXPECT_EQ(t.take_log(), (Lines{"Before.update", "unload", "B.destroy", "A.destroy", "After1.update", "After2.update"}));
+    t.world->unload(other);
+}
+
 TEST(Lifecycle, InactiveObjectIsCreatedAtLoadAndStartsOnFirstActivation) {
     TestWorld t;
     Object* parent = t.world->create_object("P");

@@ -66,6 +66,25 @@ TEST(PathCreator, QueriesAreInWorldSpaceThroughTheObjectTransform) {
     EXPECT_NEAR(glm::length(p->point_at_distance(4, EndOfPath::stop) - vec3(100, 0, 1)), 0.0f, 1e-4f);
 }
 
+// The followers' placement is the point and the rotation of the two separate queries to the bit,
+// whatever was asked before it: along a straight (where units share one facing), round a bend, back
+// to the straight, at a standstill, and after the path itself turned.
+TEST(PathCreator, PlacementIsThePointAndTheRotationWhateverCameBefore) {
+    PathWorld t;
+    PathCreator* p = t.make_path("Road", {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, true);
+    auto same = [&](float d, EndOfPath mode) {
+        SCOPED_TRACE("distance " + std::to_string(d));
+        const PathCreator::Pose pose = p->place_at_distance(d, mode);
+        EXPECT_EQ(pose.position, p->point_at_distance(d, mode));
+        EXPECT_EQ(pose.rotation, p->rotation_at_distance(d, mode));
+    };
+    const float distances[] = {1.0f, 1.5f, 2.0f, 2.0f, 12.0f, 14.5f, 2.5f, 0.0f, -3.0f, 25.0f, 2.5f};
+    for (float d : distances) same(d, EndOfPath::loop);
+    for (float d : distances) same(d, EndOfPath::reverse);
+    p->transform().set_euler_angles({0, 90, 0});
+    for (float d : distances) same(d, EndOfPath::loop);
+}
+
 TEST(PathCreator, LoadsFromSceneDataAndCopiesBuildTheirOwnTable) {
     PathWorld t;
     TempDir dir;

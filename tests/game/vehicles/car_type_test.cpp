@@ -133,5 +133,42 @@ TEST(VehicleAgent, AUnitMergedAwayWithinTheSecondIsNotPaidAndTakesItsPopupAlong)
     EXPECT_EQ(t.store.get_int("order2"), 1) << "the delivery itself counted";
 }
 
+// Something close ahead slows the unit: its follower is set to speed 1, whichever follower the
+// unit has at the time (one put on after the first was taken off included), and none is no fault.
+TEST(VehicleAgent, SomethingAheadSlowsTheFollowerTheUnitHasNow) {
+    struct Case {
+        const char* why;
+        bool first, replaced;
+    };
+    const Case cases[] = {{"the same follower all along", true, false},
+                          {"the follower taken off and another put on", true, true},
+                          {"a follower put on later", false, true},
+                          {"no follower", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeliveryWorld t;
+        CarType* agent = t.unit(1, {20, 0, 0});
+        lt::Object& unit = agent->object();
+        PathFollowerBase* follower = c.first ? unit.add_component<PathFollower>() : nullptr;
+        t.step(2);
+        agent->isTouch = true;
+        t.step();
+        if (follower) {
+            EXPECT_EQ(follower->speed, 1.0f);
+        }
+        if (c.replaced) {
+            if (follower) t.world->destroy(follower);
+            t.step();
+            follower = unit.add_component<PathFollower2>();
+            t.step();
+            EXPECT_EQ(follower->speed, 5.0f);
+            agent->isTouch = true;
+            t.step();
+            EXPECT_EQ(follower->speed, 1.0f);
+        }
+        EXPECT_FALSE(agent->isTouch) << "nothing is ahead of it";
+    }
+}
+
 }  // namespace
 }  // namespace game::test
