@@ -132,6 +132,7 @@ WebOptions parse_options(int argc, char** argv, Log& log) {
 // Draws through a renderer that is built anew when the browser gives back a lost WebGL context.
 class WebDraw final : public System {
 public:
+    Service service() const override { return Service::drawing; }
     // Draws nothing until it is given a renderer.
     explicit WebDraw(std::unique_ptr<Renderer> renderer) { replace(std::move(renderer)); }
     void set_screen(glm::ivec2 size) {

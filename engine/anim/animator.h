@@ -122,6 +122,7 @@ private:
 // Steps every motion once per frame.
 class AnimSystem final : public System {
 public:
+    Service service() const override { return Service::animation; }
     void add(Motion& motion) { motions_.emplace_back(&motion); }
     std::size_t motion_count() const { return motions_.size(); }
     void after_sequences(World& world, float dt) override;

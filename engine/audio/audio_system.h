@@ -21,6 +21,7 @@ struct Time;
 
 class AudioSystem final : public System {
 public:
+    Service service() const override { return Service::audio; }
     // The clock stamps what the null output records.
     explicit AudioSystem(const Time& clock);
 

@@ -12,6 +12,7 @@ namespace lt {
 
 class Device final : public System {
 public:
+    Service service() const override { return Service::device; }
     // A pulse of the motor, in milliseconds; null: the device has no motor.
     std::function<void(int milliseconds)> vibrate_output;
     // Saves the progress to a file of the player's choosing, and offers to read one back; null:

@@ -71,6 +71,8 @@ World::World(Store& store) : store_(store), scenes_(std::make_unique<SceneManage
 World::~World() {
     if (active_scene_) unload(*active_scene_);
     active_scene_.reset();
+    named_.fill(nullptr);
+    unnamed_.clear();
     systems_.clear();
     scenes_.reset();
     if (current_ == this) current_ = nullptr;
@@ -482,8 +484,27 @@ bool World::add_system(std::unique_ptr<System> system) {
                    ") was added while the frame steps: refused; services are installed before the first frame");
         return false;
     }
+    const Service name = system->service();
+    if (name != Service::unnamed) {
+        System*& slot = named_[static_cast<std::size_t>(name)];
+        if (slot) {
+            const System& refused = *system;
+            log_.error(std::string("a second frame service of the same name (") + typeid(refused).name() +
+                       ") was added: refused; a world has one of each");
+            return false;
+        }
+        slot = system.get();
+    } else {
+        unnamed_.push_back(system.get());
+    }
     systems_.push_back(std::move(system));
     return true;
+}
+
+System& World::service(Service name) const {
+    static System idle;  // has no state: every step of it does nothing
+    System* s = named_[static_cast<std::size_t>(name)];
+    return s ? *s : idle;
 }
 
 void World::unload(Scene& scene) {

@@ -5,6 +5,7 @@
 // objects of an earlier world, or destroyed ones, read as empty.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,10 +31,22 @@ class SceneManager;
 class Store;
 class World;
 
+// The services the frame names in its steps (engine/run/frame.cpp): each step calls the ones that
+// take part in it by name, in the order written there, whatever order they were installed in. A
+// world holds at most one of each, and a named service takes part only in the steps the frame names
+// it in (a new step for one is a line there). A service of no name (a test's or a tool's own) takes
+// part in every step, after the named ones, in the order it was added.
+enum class Service : std::uint8_t {
+    physics, ui, tweens, animation, audio, device, particles, camera, publishing, drawing,
+    unnamed
+};
+inline constexpr std::size_t kNamedServices = static_cast<std::size_t>(Service::unnamed);
+
 // An engine service that takes part in the frame (physics, tweens, UI, drawing).
 class System {
 public:
     virtual ~System() = default;
+    virtual Service service() const { return Service::unnamed; }
     virtual void fixed_step(World&, float /*dt*/) {}    // step 3, once per 0.02 s
     virtual void before_update(World&) {}              // after starts, before per-frame steps
     virtual void after_sequences(World&, float /*dt*/) {}  // step 6, after sequences (tweens)
@@ -81,6 +94,8 @@ public:
     // being called (a service, a component or a callback adding one mid-frame would grow the list
     // being walked): then the log gets an error naming it, the service is dropped and the result is
     // false. Services are installed before the first frame (install_engine_systems, the front end's).
+    // Refused (false, with an error in the log) while the frame steps, and for a second service of a
+    // name the world already has.
     bool add_system(std::unique_ptr<System> system);
     // True from the start of step() to its end, and while scene_unloading is called on the services.
     bool stepping() const { return walking_systems_ > 0; }
@@ -237,7 +252,12 @@ private:
     std::unique_ptr<Scene> active_scene_;
     std::uint32_t scene_ids_ = 0;
     std::vector<std::unique_ptr<System>> systems_;
+    std::array<System*, kNamedServices> named_{};  // the frame's services by name; null: none
+    std::vector<System*> unnamed_;                 // the others, in the order they were added
     int walking_systems_ = 0;  // nesting of step() and of scene_unloading passes
+
+    // The named service, or one that does nothing in every step when the world has none.
+    System& service(Service name) const;
     std::string notice_;
 
     std::vector<ObjectSlot> objects_;

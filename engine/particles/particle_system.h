@@ -153,6 +153,7 @@ public:
 // Steps every live particle system after the frame's sequences and tweens, in creation order.
 class ParticleSimulator final : public System {
 public:
+    Service service() const override { return Service::particles; }
     void after_sequences(World& world, float dt) override;
     void add(ParticleSystem& system) { systems_.emplace_back(&system); }
 

@@ -66,6 +66,7 @@ struct RaycastHit {
 
 class Physics final : public System {
 public:
+    Service service() const override { return Service::physics; }
     explicit Physics(World& world) : world_(world) {}
 
     void fixed_step(World& world, float dt) override;

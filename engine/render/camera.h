@@ -57,6 +57,7 @@ private:
 // Puts the main camera at the live virtual camera each frame (before drawing).
 class CameraBrain : public System {
 public:
+    Service service() const override { return Service::camera; }
     void before_update(World& world) override { follow(world); }
     void draw(World& world) override { follow(world); }
     void follow(World& world);

@@ -15,6 +15,7 @@ class RenderTarget;
 
 class RenderSystem : public System {
 public:
+    Service service() const override { return Service::drawing; }
     explicit RenderSystem(Renderer& renderer);
     ~RenderSystem() override;
 

@@ -40,22 +40,35 @@ void World::step(float dt) {
     time_.fixed_accumulator += static_cast<double>(dt);
     while (time_.fixed_accumulator >= static_cast<double>(Time::kFixedStep)) {
         time_.fixed_accumulator -= static_cast<double>(Time::kFixedStep);
-        for (auto& s : systems_) s->fixed_step(*this, Time::kFixedStep);
+        service(Service::physics).fixed_step(*this, Time::kFixedStep);  // bodies move, triggers pair up
+        for (System* s : unnamed_) s->fixed_step(*this, Time::kFixedStep);
     }
 
     // 4. Start components that have not started, then let services read this frame's input.
     run_starts();
-    for (auto& s : systems_) s->before_update(*this);
+    service(Service::physics).before_update(*this);     // colliders placed where the starts left them
+    service(Service::ui).before_update(*this);          // what this frame's touches hit
+    service(Service::camera).before_update(*this);      // the live camera follows its target
+    service(Service::publishing).before_update(*this);  // the SDK answers those waiting on it
+    for (System* s : unnamed_) s->before_update(*this);
 
     // 5. The per-frame step of every enabled component of an active object, in creation order.
     run_updates();
 
-    // 6. Sequences whose wait is over, then tweens (their completion callbacks run here).
+    // 6. Sequences whose wait is over, then the services that finish the frame's motion (tween
+    // completion callbacks run here).
     scheduler_.resume_waits(time_.now, time_.frame);
-    for (auto& s : systems_) s->after_sequences(*this, dt);
+    service(Service::ui).after_sequences(*this, dt);         // sliders and column layouts
+    service(Service::tweens).after_sequences(*this, dt);
+    service(Service::animation).after_sequences(*this, dt);
+    service(Service::particles).after_sequences(*this, dt);
+    for (System* s : unnamed_) s->after_sequences(*this, dt);
 
-    // 7. Draw, then the end-of-frame sequences.
-    for (auto& s : systems_) s->draw(*this);
+    // 7. Sound, the camera's last move and the picture; then the end-of-frame sequences.
+    service(Service::audio).draw(*this);
+    service(Service::camera).draw(*this);
+    service(Service::drawing).draw(*this);
+    for (System* s : unnamed_) s->draw(*this);
     scheduler_.resume_end_of_frame(time_.frame);
 
     // 8. Destroys asked this frame; then a scene swap if one is due.

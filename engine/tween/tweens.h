@@ -60,6 +60,7 @@ private:
 
 class Tweens final : public System {
 public:
+    Service service() const override { return Service::tweens; }
     Tweens() = default;
 
     // World position to a world target.

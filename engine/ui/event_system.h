@@ -76,6 +76,7 @@ private:
 // date before drawing.
 class UiSystem : public System {
 public:
+    Service service() const override { return Service::ui; }
     void before_update(World& world) override;
     void after_sequences(World& world, float dt) override;
 };

@@ -12,6 +12,7 @@ namespace lt {
 
 class PublishingSdk : public System {
 public:
+    Service service() const override { return Service::publishing; }
     void add_ready_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
     void initialize() { initialize_asked_ = true; }
     bool ready() const { return ready_; }

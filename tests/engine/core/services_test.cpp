@@ -3,7 +3,10 @@
 // error in the log and the frame goes on with the services it had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/support/test_world.h"
 
@@ -83,6 +86,52 @@ TEST(FrameServices, AddingOneWhileTheFrameStepsIsRefusedInEveryPhase) {
         ASSERT_NE(t.world->system<Late>(), nullptr) << c.name;
         EXPECT_GE(t.world->system<Late>()->frames, 1) << c.name;
     }
+}
+
+// Services that write what they were asked to do, under the name they give, into one shared list.
+class Noting final : public System {
+public:
+    Noting(Service name, const char* label, std::vector<std::string>& notes)
+        : name_(name), label_(label), notes_(notes) {}
+    Service service() const override { return name_; }
+    void fixed_step(World&, float) override { note("fixed"); }
+    void before_update(World&) override { note("before"); }
+    void after_sequences(World&, float) override { note("after"); }
+    void draw(World&) override { note("draw"); }
+
+private:
+    void note(const char* step) { notes_.push_back(std::string(step) + " " + label_); }
+    Service name_;
+    const char* label_;
+    std::vector<std::string>& notes_;
+};
+
+// The frame calls its services by name in the order it writes them, however they were installed;
+// a service of no name comes after the named ones of each step; a second of one name is refused.
+TEST(FrameServices, EachStepCallsItsServicesByNameWhateverTheInstallOrder) {
+    std::vector<std::string> notes;
+    TestWorld t;
+    World& w = *t.world;
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::unnamed, "mine", notes)));
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::drawing, "drawing", notes)));
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::particles, "particles", notes)));
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::camera, "camera", notes)));
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::tweens, "tweens", notes)));
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::ui, "ui", notes)));
+    ASSERT_TRUE(w.add_system(std::make_unique<Noting>(Service::physics, "physics", notes)));
+    t.take_log();
+    EXPECT_FALSE(w.add_system(std::make_unique<Noting>(Service::physics, "physics again", notes)));
+    const auto log = t.take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("a second frame service of the same name"), std::string::npos) << log[0];
+
+    w.step(Time::kFixedStep);
+    const std::vector<std::string> want = {
+        "fixed physics", "fixed mine",
+        "before physics", "before ui", "before camera", "before mine",
+        "after ui", "after tweens", "after particles", "after mine",
+        "draw camera", "draw drawing", "draw mine"};
+    EXPECT_EQ(notes, want) << "a named service takes part only in the steps the frame names it in";
 }
 
 }  // namespace
