@@ -15,7 +15,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/world.h"
 #include "engine/host/host.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
 #include "engine/ui/controls.h"

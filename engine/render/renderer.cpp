@@ -8,11 +8,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/light.h"
+#include "engine/look/camera.h"
+#include "engine/look/light.h"
 #include "engine/render/mesh_builder.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/path_ribbon.h"
+#include "engine/look/mesh_renderer.h"
+#include "engine/look/path_ribbon.h"
 #include "engine/render/shaders.h"
 
 namespace lt {

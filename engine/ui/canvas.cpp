@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 
 namespace lt {
 

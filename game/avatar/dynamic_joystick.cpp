@@ -7,7 +7,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "game/avatar/player_controller.h"
 #include "game/base/missing_reference.h"
 

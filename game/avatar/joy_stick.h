@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/lt.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer.h"
 

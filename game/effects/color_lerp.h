@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/lt.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/lt.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 
 namespace game {
 

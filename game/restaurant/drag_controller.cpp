@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "game/base/missing_reference.h"
 #include "game/base/player_record.h"
 

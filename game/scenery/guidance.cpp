@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/canvas.h"
 #include "game/avatar/player_controller.h"
 #include "game/base/missing_reference.h"

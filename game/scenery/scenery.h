@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/lt.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/graphics.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/lt.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "game/tiers/tier_manager.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/canvas.h"
 #include "game/avatar/player_controller.h"
 #include "game/restaurant/order_check.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "game/avatar/player_controller.h"
 #include "game/paths/path_follower.h"
 #include "game/vehicles/car_manager2.h"

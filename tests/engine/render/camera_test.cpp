@@ -1,7 +1,7 @@
 // Cameras: which virtual camera is live, and screen-world conversions.
 #include <gtest/gtest.h>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "tests/support/test_world.h"
 
 namespace lt::test {

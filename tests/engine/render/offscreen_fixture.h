@@ -11,7 +11,7 @@
 #include "engine/core/assets.h"
 #include "engine/lt.h"
 #include "engine/host/host.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_target.h"

@@ -8,10 +8,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/path/path_creator.h"
-#include "engine/render/camera.h"
-#include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/path_ribbon.h"
+#include "engine/look/camera.h"
+#include "engine/look/light.h"
+#include "engine/look/mesh_renderer.h"
+#include "engine/look/path_ribbon.h"
 #include "engine/render/still_layer.h"
 #include "tests/engine/render/offscreen_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/look/camera.h"
+#include "engine/look/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "tests/engine/render/offscreen_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/press.h"
 #include "tests/engine/ui/ui_world.h"
 

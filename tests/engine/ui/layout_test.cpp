@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "tests/engine/ui/ui_world.h"
 
 namespace lt::test {

@@ -9,7 +9,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"

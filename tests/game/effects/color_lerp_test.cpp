@@ -2,7 +2,7 @@
 // the trailer's own cooling rate and its mesh lookup.
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 #include "game/effects/color_lerp.h"
 #include "tests/game/vehicles/fleet_world.h"
 

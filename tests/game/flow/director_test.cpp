@@ -3,7 +3,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_system.h"
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/input/scripted_input.h"
-#include "engine/render/camera.h"
-#include "engine/render/register_render.h"
+#include "engine/look/camera.h"
+#include "engine/look/register_render.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/control_point.h"
 #include "game/avatar/dynamic_joystick.h"

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/tween/tweens.h"
 #include "game/avatar/player_controller.h"
 #include "game/restaurant/drag_controller.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/scene_loader.h"
-#include "engine/render/register_render.h"
+#include "engine/look/register_render.h"
 #include "engine/ui/graphics.h"
 #include "game/restaurant/customer_manager.h"
 #include "game/restaurant/order_point.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 #include "game/vehicles/car_manager2.h"
 #include "tests/game/vehicles/fleet_world.h"
 

@@ -1,5 +1,5 @@
 // MeshRenderer.
-#include "engine/render/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,5 +1,5 @@
 // Cameras.
-#include "engine/render/camera.h"
+#include "engine/look/camera.h"
 
 #include <algorithm>
 

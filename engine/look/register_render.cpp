@@ -1,10 +1,10 @@
 // The look components' fields.
-#include "engine/render/register_render.h"
+#include "engine/look/register_render.h"
 
 #include "engine/data/registry.h"
-#include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/path_ribbon.h"
+#include "engine/look/light.h"
+#include "engine/look/mesh_renderer.h"
+#include "engine/look/path_ribbon.h"
 
 namespace lt {
 

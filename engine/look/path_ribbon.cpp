@@ -1,5 +1,5 @@
 // PathRibbon.
-#include "engine/render/path_ribbon.h"
+#include "engine/look/path_ribbon.h"
 
 namespace lt {
 
