@@ -31,7 +31,7 @@ bool strategy_named(const std::string& name, Strategy* out);
 std::vector<Strategy> all_strategies();
 
 // One bot's game of one level.
-struct RunSpec {
+struct RunPlan {
     int level = 2;  // build index: 1 the ride park, 2 the three-road town, 3 the five-stage town
     Strategy strategy = Strategy::greedy;
     double seconds = 600.0;  // the most simulated time it plays
@@ -67,14 +67,14 @@ struct RunResult {
 std::vector<std::string> milestone_names(int level);
 
 // Plays one run in this process. `progress` is told the simulated time now and then.
-RunResult play(const RunSpec& spec, const std::function<void(double)>& progress = {});
+RunResult play(const RunPlan& plan, const std::function<void(double)>& progress = {});
 
 // What a bot may touch: fingers on the screen and reads of the game's state. Everything it does
 // goes through the input as a player's fingers would; a bot that writes the store is a fault of the
 // bot, and the run stops with an error naming it.
 class Session;
 using BotFn = std::function<void(Session&)>;
-RunResult play_with(const RunSpec& spec, const BotFn& bot, const std::function<void(double)>& progress = {});
+RunResult play_with(const RunPlan& plan, const BotFn& bot, const std::function<void(double)>& progress = {});
 // The store the bot may read; tests use it to make a bot that cheats.
 lt::Store& session_store(Session& s);
 void session_frame(Session& s);

@@ -93,21 +93,21 @@ struct Game {
 // Starts the game on one level through the host, as laptown-headless does (the engine's types and
 // systems, the game's types, the build list, the seed, the screen), with no renderer and no sound
 // device. The one place a run is booted.
-std::unique_ptr<Game> boot(const RunSpec& spec, std::string* why) {
-    if (spec.level < 1) {
-        *why = "the build has no level " + std::to_string(spec.level);
+std::unique_ptr<Game> boot(const RunPlan& plan, std::string* why) {
+    if (plan.level < 1) {
+        *why = "the build has no level " + std::to_string(plan.level);
         return nullptr;
     }
     lt::HostOptions o;
-    o.data_dir = spec.data_dir;
-    o.scene = spec.level;
-    o.before_world = [&spec](lt::Store& store) { new_player(store, spec.level); };
-    o.seed = spec.seed;
+    o.data_dir = plan.data_dir;
+    o.scene = plan.level;
+    o.before_world = [&plan](lt::Store& store) { new_player(store, plan.level); };
+    o.seed = plan.seed;
     o.screen = {1080.0f, 1920.0f};
     lt::Host::Failure failure = lt::Host::Failure::none;
     auto host = lt::Host::boot(lt::GameModule{&game::register_game_types}, std::move(o), &failure, why);
     if (!host) {
-        if (failure == lt::Host::Failure::bad_scene) *why = "the build has no level " + std::to_string(spec.level);
+        if (failure == lt::Host::Failure::bad_scene) *why = "the build has no level " + std::to_string(plan.level);
         // A scene's messages, one per line: the first says what went wrong.
         if (const auto nl = why->find('\n'); nl != std::string::npos) why->resize(nl);
         return nullptr;
@@ -127,10 +127,10 @@ class Session {
     Game& game_;
 
 public:
-    Session(Game& g, const RunSpec& spec, RunResult& result, const std::function<void(double)>& progress)
-        : game_(g), world(*g.world), store(g.store), spec_(spec), result_(result), progress_(progress) {
+    Session(Game& g, const RunPlan& plan, RunResult& result, const std::function<void(double)>& progress)
+        : game_(g), world(*g.world), store(g.store), plan_(plan), result_(result), progress_(progress) {
         swaps_ = world.scenes().swaps();
-        names_ = milestone_names(spec.level);
+        names_ = milestone_names(plan.level);
         (void)game_.store.take_changes();
         frame();  // the scene starts; a new game seeds its money here
         spent_ = 0;
@@ -141,9 +141,9 @@ public:
 
     double now() const { return world.time().now; }
     // The run is over: its time is up, the level was left, or it failed.
-    bool over() const { return now() >= spec_.seconds || left_ || !result_.error.empty(); }
-    Strategy strategy() const { return spec_.strategy; }
-    int level() const { return spec_.level; }
+    bool over() const { return now() >= plan_.seconds || left_ || !result_.error.empty(); }
+    Strategy strategy() const { return plan_.strategy; }
+    int level() const { return plan_.level; }
 
     void frame() {
         if (over()) return;
@@ -151,11 +151,11 @@ public:
         if (store.has_changes()) {
             std::string what;
             for (const auto& [key, value] : game_.store.take_changes().written) what += (what.empty() ? "" : ", ") + key;
-            fail("the " + std::string(name_of(spec_.strategy)) + " bot wrote the store (" + what +
+            fail("the " + std::string(name_of(plan_.strategy)) + " bot wrote the store (" + what +
                  ") instead of playing through the screen");
             return;
         }
-        world.step(spec_.dt);
+        world.step(plan_.dt);
         (void)game_.store.take_changes();
         observe();
     }
@@ -297,16 +297,16 @@ private:
         }
         if (now() < next_look_) return;
         next_look_ = now() + 0.25;
-        if (spec_.level == 1) {
+        if (plan_.level == 1) {
             if (game::count_live_with_tag(world, "Clicker02") > 0) reach("first merge");
             for (int r = 1; r <= 3; ++r)
                 if (shown("Rides/Ride" + std::to_string(r))) reach("ride " + std::to_string(r));
         } else {
             if (game::count_live_with_tag(world, "Car02") > 0) reach("first merge");
-            if (spec_.level == 2)
+            if (plan_.level == 2)
                 for (int p = 1; p <= 2; ++p)
                     if (keys::CurrentPath.get(store) >= p) reach("road " + std::to_string(p + 1));
-            if (spec_.level == 3)
+            if (plan_.level == 3)
                 for (int t = 2; t <= 5; ++t)
                     if (game::count_live_with_tag(world, "Car0" + std::to_string(t)) > 0) reach("stage " + std::to_string(t));
         }
@@ -318,7 +318,7 @@ private:
         result_.samples.push_back({now(), keys::Money.get(store), keys::moneyM1.get(store), std::max(0LL, spent_)});
     }
 
-    const RunSpec& spec_;
+    const RunPlan& plan_;
     RunResult& result_;
     const std::function<void(double)>& progress_;
     std::vector<std::string> names_;
@@ -569,19 +569,19 @@ void play_park(Session& s) {
 
 }  // namespace
 
-RunResult play_with(const RunSpec& spec, const BotFn& bot, const std::function<void(double)>& progress) {
+RunResult play_with(const RunPlan& plan, const BotFn& bot, const std::function<void(double)>& progress) {
     RunResult result;
-    result.level = spec.level;
-    result.strategy = name_of(spec.strategy);
+    result.level = plan.level;
+    result.strategy = name_of(plan.strategy);
     const double cpu_start = cpu_seconds();
     std::string why;
-    auto g = boot(spec, &why);
+    auto g = boot(plan, &why);
     if (!g) {
         result.error = "scene data: " + why;
         return result;
     }
     {
-        Session s(*g, spec, result, progress);
+        Session s(*g, plan, result, progress);
         bot(s);
         while (!s.over()) s.frame();  // a bot that stops early waits out its time
         s.finish_up();
@@ -590,8 +590,8 @@ RunResult play_with(const RunSpec& spec, const BotFn& bot, const std::function<v
     return result;
 }
 
-RunResult play(const RunSpec& spec, const std::function<void(double)>& progress) {
-    return play_with(spec, [](Session& s) { s.level() == 1 ? play_park(s) : play_town(s); }, progress);
+RunResult play(const RunPlan& plan, const std::function<void(double)>& progress) {
+    return play_with(plan, [](Session& s) { s.level() == 1 ? play_park(s) : play_town(s); }, progress);
 }
 
 }  // namespace balance

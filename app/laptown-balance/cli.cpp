@@ -197,7 +197,7 @@ std::string clock_text(double seconds) {
 // --- The pool: one child process per run, reporting over a pipe -------------------------------------
 
 struct Job {
-    RunSpec spec;
+    RunPlan plan;
     pid_t pid = -1;
     int fd = -1;
     std::string received;
@@ -219,8 +219,8 @@ void write_all(int fd, const std::string& text) {
 }
 
 // In the child: plays the run, sends "P <seconds>" lines as it goes, then "R" and the run as CSV.
-[[noreturn]] void child(const RunSpec& spec, int fd) {
-    const RunResult r = play(spec, [fd](double t) { write_all(fd, "P " + std::to_string(t) + "\n"); });
+[[noreturn]] void child(const RunPlan& plan, int fd) {
+    const RunResult r = play(plan, [fd](double t) { write_all(fd, "P " + std::to_string(t) + "\n"); });
     std::ostringstream csv;
     write_csv({r}, csv);
     write_all(fd, "R\n" + csv.str());
@@ -245,7 +245,7 @@ bool start(Job& job, std::string* why) {
     }
     if (pid == 0) {
         ::close(fds[0]);
-        child(job.spec, fds[1]);
+        child(job.plan, fds[1]);
     }
     ::close(fds[1]);
     job.pid = pid;
@@ -260,8 +260,8 @@ void finish(Job& job) {
     while (::waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
     }
     job.done = true;
-    job.result.level = job.spec.level;
-    job.result.strategy = name_of(job.spec.strategy);
+    job.result.level = job.plan.level;
+    job.result.strategy = name_of(job.plan.strategy);
     const auto r = job.received.find("R\n");
     std::vector<RunResult> got;
     std::string why;
@@ -320,7 +320,7 @@ public:
             err_ << line << (done == runs_ ? "\n" : "") << std::flush;
         } else if (just_done) {
             std::snprintf(line, sizeof line, "laptown-balance: level %d %s: %s simulated (%zu/%zu runs, %s left)\n",
-                          just_done->spec.level, name_of(just_done->spec.strategy),
+                          just_done->plan.level, name_of(just_done->plan.strategy),
                           clock_text(just_done->result.simulated).c_str(), done, runs_, clock_text(left).c_str());
             err_ << line << std::flush;
         }
@@ -340,12 +340,12 @@ std::vector<RunResult> play_all(const Options& o, std::ostream& err) {
         for (Strategy s : o.strategies) {
             if (level == 1 && s == Strategy::walker) continue;  // every bot walks in the ride park
             Job j;
-            j.spec.level = level;
-            j.spec.strategy = s;
-            j.spec.seconds = o.minutes * 60.0;
-            j.spec.dt = o.dt;
-            j.spec.seed = o.seed;
-            j.spec.data_dir = o.data_dir;
+            j.plan.level = level;
+            j.plan.strategy = s;
+            j.plan.seconds = o.minutes * 60.0;
+            j.plan.dt = o.dt;
+            j.plan.seed = o.seed;
+            j.plan.data_dir = o.data_dir;
             jobs.push_back(std::move(j));
         }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -359,8 +359,8 @@ std::vector<RunResult> play_all(const Options& o, std::ostream& err) {
             std::string why;
             if (!start(jobs[next], &why)) {
                 jobs[next].done = true;
-                jobs[next].result.level = jobs[next].spec.level;
-                jobs[next].result.strategy = name_of(jobs[next].spec.strategy);
+                jobs[next].result.level = jobs[next].plan.level;
+                jobs[next].result.strategy = name_of(jobs[next].plan.strategy);
                 jobs[next].result.error = why;
             } else {
                 ++running;

@@ -224,29 +224,25 @@
       clearTimeout(toastTimer);
       toastTimer = setTimeout(() => { toastBox.hidden = true; }, 4000);
     }
-    function exportProgress() {
-      const text = call('lt_web_export_save', 'string');
+    // Hands the player a file of the game's text, as a download, and says so.
+    function download(text, name, what) {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
-      link.download = 'laptown-progress-' + new Date().toISOString().slice(0, 10) + '.json';
+      link.download = name;
       document.body.appendChild(link);
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      toast('Progress saved as ' + link.download);
+      toast(what + ' saved as ' + name);
+    }
+    function exportProgress() {
+      download(call('lt_web_export_save', 'string'),
+        'laptown-progress-' + new Date().toISOString().slice(0, 10) + '.json', 'Progress');
     }
     // What was played since the page opened, for laptown-headless --replay.
     function saveReplay() {
       const text = call('lt_web_replay', 'string');
-      if (!text) return;
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
-      link.download = 'laptown-' + new Date().toISOString().slice(0, 19).replace(/[:T]/g, '-') + '.replay';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      toast('Replay saved as ' + link.download);
+      if (text) download(text, 'laptown-' + new Date().toISOString().slice(0, 19).replace(/[:T]/g, '-') + '.replay', 'Replay');
     }
     function importProgress() {
       importError.hidden = true;

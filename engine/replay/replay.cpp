@@ -422,17 +422,22 @@ Replay ReplayRecorder::finish() {
     if (!finished_) {
         finished_ = true;
         world_.input().set_event_sink(nullptr);
-        if (!started_) check();
-        if (replay_.hashes.back().frame != replay_.frames) check();
+        close(replay_);
     }
     return replay_;
 }
 
 Replay ReplayRecorder::snapshot() const {
     Replay copy = replay_;
-    if (copy.hashes.empty() || copy.hashes.back().frame != copy.frames)
-        copy.hashes.push_back({copy.frames, last_second_, store_hash(world_.store())});
+    close(copy);
     return copy;
+}
+
+// A hash of the store as it is now ends a recording, unless one was taken at its last frame already
+// (a recording never stepped gets the start store's).
+void ReplayRecorder::close(Replay& r) const {
+    if (r.hashes.empty() || r.hashes.back().frame != r.frames)
+        r.hashes.push_back({r.frames, last_second_, store_hash(world_.store())});
 }
 
 void offer_recorded_device(const Replay& replay, World& world) {

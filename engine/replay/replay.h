@@ -97,6 +97,7 @@ public:
 
 private:
     void check();
+    void close(Replay& r) const;
     World& world_;
     Replay replay_;
     std::vector<FingerEvent> pending_;

@@ -23,13 +23,13 @@ std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag) {
 
 void append_live_with_tag(lt::World& world, std::string_view tag, std::vector<lt::Object*>& out) {
     for (lt::Object* o : world.tagged(tag))
-        if (o->active_in_hierarchy() && !o->destroy_pending()) out.push_back(o);
+        if (is_live(*o)) out.push_back(o);
 }
 
 std::size_t count_live_with_tag(lt::World& world, std::string_view tag) {
     std::size_t n = 0;
     for (const lt::Object* o : world.tagged(tag))
-        if (o->active_in_hierarchy() && !o->destroy_pending()) ++n;
+        if (is_live(*o)) ++n;
     return n;
 }
 

@@ -19,6 +19,8 @@ namespace game {
 // The active objects with the tag, in creation order, leaving out those destroyed this frame: the
 // engine keeps them until the frame ends, but a unit merged away is no longer on the road.
 std::vector<lt::Object*> live_with_tag(lt::World& world, std::string_view tag);
+// What those lists hold: active in the hierarchy and not destroyed this frame.
+inline bool is_live(const lt::Object& o) { return o.active_in_hierarchy() && !o.destroy_pending(); }
 // The same, added to the end of `out` (a list kept by the caller from frame to frame).
 void append_live_with_tag(lt::World& world, std::string_view tag, std::vector<lt::Object*>& out);
 std::size_t count_live_with_tag(lt::World& world, std::string_view tag);

@@ -34,7 +34,7 @@ void drive_fleet(lt::World& world, const FleetSpeed& speeds, bool fast) {
                 for (std::size_t k = 0; k < list.size() && k < 2; ++k) __builtin_prefetch(list[k]);
             }
             lt::Object* car = cars[i];
-            if (!car->active_in_hierarchy() || car->destroy_pending()) continue;
+            if (!is_live(*car)) continue;
             auto* agent = car->get_component<CarType>();
             if (agent && (speeds.held_by_car_touch ? agent->isCarTouch : agent->isTouch)) continue;
             if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;

@@ -20,13 +20,13 @@ namespace {
 using lt::test::lines_of;
 using lt::test::read_file;
 
-RunSpec short_run(int level, Strategy s, double seconds) {
-    RunSpec spec;
-    spec.level = level;
-    spec.strategy = s;
-    spec.seconds = seconds;
-    spec.data_dir = LT_SOURCE_DIR;
-    return spec;
+RunPlan short_run(int level, Strategy s, double seconds) {
+    RunPlan plan;
+    plan.level = level;
+    plan.strategy = s;
+    plan.seconds = seconds;
+    plan.data_dir = LT_SOURCE_DIR;
+    return plan;
 }
 
 // --- The bots play through the screen only --------------------------------------------------------
