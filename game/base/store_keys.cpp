@@ -20,7 +20,7 @@ std::vector<CatalogueEntry> build() {
                               &TotalScore, &VaccineCount})
         put(out, *key);
     put(out, Power);
-    for (const IntKey* key : {&FinishScore, &FinishScore3X, &Profit}) put(out, *key);
+    for (const IntKey* key : {&FinishScore, &FinishScore3X, &Profit, &HasWalked}) put(out, *key);
     for (const IntKey* key : {&CurrentPath, &CurrentIncome, &income, &mergeCar, &addRoad, &nextMap, &ClickHand})
         put(out, *key);
     put(out, Checkout);

@@ -88,6 +88,8 @@ inline constexpr FloatKey Power{"Power", 0.0f, Owner::flow};
 inline constexpr IntKey FinishScore{"FinishScore", 0, Owner::avatar};
 inline constexpr IntKey FinishScore3X{"FinishScore3X", 0, Owner::avatar};
 inline constexpr IntKey Profit{"Profit", 0, Owner::avatar};
+// 1 once the player has walked the avatar in the ride park: the first-move hint is not shown again.
+inline constexpr IntKey HasWalked{"HasWalked", 0, Owner::avatar};
 
 // --- What every tier manager keeps: map stage, prices, counters ---------------------------------
 inline constexpr IntKey CurrentPath{"CurrentPath", 0, Owner::tiers};

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "game/avatar/player_controller.h"
 #include "game/base/missing_reference.h"
+#include "game/base/store_keys.h"
 
 namespace game {
 
@@ -44,6 +45,7 @@ void ShowWhileActive::on_update() {
 
 void HintUntilWalked::on_start() {
     player_ = lt::Ref<PlayerController>(world().find_first<PlayerController>());
+    done_ = keys::HasWalked.get(store()) != 0;  // a returning player has walked already
     on_update();
 }
 
@@ -61,7 +63,10 @@ void HintUntilWalked::on_update() {
             began_ = true;
             from_ = at;
         }
-        if (ground_distance(at, from_) >= distance) done_ = true;
+        if (ground_distance(at, from_) >= distance) {
+            done_ = true;
+            keys::HasWalked.set(store(), 1);
+        }
         show = !done_;
         for (const lt::ObjectRef& other : waitFor)
             if (const lt::Object* o = other.get(); o && o->active_in_hierarchy()) show = false;

@@ -46,7 +46,7 @@ public:
 // Shows `hint` while the player plays and the avatar (the first PlayerController) has not yet
 // walked `distance` from where it stood when play began, and only while none of `waitFor` is shown
 // (hints of the game's own, which keep their timing); once the avatar has walked that far the hint
-// is gone for the rest of the scene.
+// is gone, and the store's "HasWalked" keeps it gone in every later launch.
 class HintUntilWalked : public lt::Component {
 public:
     static void bind(lt::Registry& registry);

@@ -10,6 +10,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/avatar/player_controller.h"
+#include "game/base/store_keys.h"
 #include "game/register_game.h"
 #include "game/scenery/guidance.h"
 #include "tests/support/test_world.h"
@@ -100,6 +101,21 @@ TEST(HintUntilWalked, ShowsInPlayUntilTheAvatarHasWalkedAndNeverAgain) {
     player->transform().set_position({1, 0, 1});
     t.step(10);
     EXPECT_FALSE(hint->active_self()) << "once walked, never again";
+    EXPECT_EQ(keys::HasWalked.get(t.store), 1) << "kept for the next launch";
+}
+
+// A returning player, whose store says the avatar has walked, is not taught to walk again.
+TEST(HintUntilWalked, ALaunchAfterTheAvatarHasWalkedNeverShowsIt) {
+    GuideWorld t;
+    keys::HasWalked.set(t.store, 1);
+    PlayerController* player = t.avatar({1, 0, 1});
+    player->playerstate = PlayerState::Playing;
+    lt::Object* hint = t.world->create_object("DragToWalk");
+    auto* h = t.world->create_object("Guide")->add_component<HintUntilWalked>();
+    h->hint = hint;
+    h->distance = 1.5f;
+    t.step(5);
+    EXPECT_FALSE(hint->active_self());
 }
 
 TEST(MarkerUntilReached, GoesOnceTheAvatarHasBeenThereOrThePlaceHasGone) {
