@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/object.h"
-#include "engine/core/scene.h"
-#include "engine/core/world.h"
-#include "engine/data/registry.h"
 #include "engine/store/store.h"
+#include "engine/world/component.h"
+#include "engine/world/object.h"
+#include "engine/world/registry.h"
+#include "engine/world/scene.h"
+#include "engine/world/world.h"
 
 namespace {
 

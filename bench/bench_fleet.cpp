@@ -34,12 +34,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/assets.h"
-#include "engine/data/scene_loader.h"
+#include "engine/host/host.h"
 #include "engine/path/bezier_path.h"
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
-#include "engine/host/host.h"
-#include "engine/run/scene_manager.h"
+#include "engine/world/scene_loader.h"
+#include "engine/world/scene_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
 #include "game/flow/score_manager.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/world.h"
 #include "engine/path/path_creator.h"
 #include "engine/store/store.h"
+#include "engine/world/world.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/scene.h"
-#include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/store/store.h"
+#include "engine/world/scene.h"
+#include "engine/world/world.h"
 
 namespace {
 

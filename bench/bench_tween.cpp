@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/world.h"
 #include "engine/store/store.h"
 #include "engine/tween/tweens.h"
+#include "engine/world/world.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "engine/core/assets.h"
-#include "engine/core/world.h"
-#include "engine/data/scene_loader.h"
-#include "engine/register_engine.h"
-#include "engine/run/scene_manager.h"
+#include "engine/host/register_engine.h"
 #include "engine/store/store.h"
+#include "engine/world/scene_loader.h"
+#include "engine/world/scene_manager.h"
+#include "engine/world/world.h"
 #include "game/register_game.h"
 
 namespace {

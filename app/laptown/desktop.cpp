@@ -17,20 +17,20 @@
 #include <vector>
 
 #include "engine/core/assets.h"
-#include "engine/core/world.h"
 #include "engine/host/host.h"
 #include "engine/platform/gl/egl_offscreen.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/platform/sdl/sdl_window.h"
-#include "engine/replay/replay.h"
 #include "engine/render/font.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
-#include "engine/run/scene_manager.h"
+#include "engine/replay/replay.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
+#include "engine/world/scene_manager.h"
+#include "engine/world/world.h"
 #include "game/register_game.h"
 
 namespace lt {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 

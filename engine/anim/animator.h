@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/world.h"
+#include "engine/world/component.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/time.h"
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 namespace {

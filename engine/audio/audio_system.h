@@ -10,8 +10,8 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/clip_library.h"
-#include "engine/core/component.h"
-#include "engine/core/world.h"
+#include "engine/world/component.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/data/field_codec.h"
+#include "engine/world/field_codec.h"
 
 namespace lt {
 

@@ -2,9 +2,9 @@
 #include "engine/host/host.h"
 
 #include "engine/core/assets.h"
-#include "engine/core/world.h"
-#include "engine/register_engine.h"
-#include "engine/run/scene_manager.h"
+#include "engine/host/register_engine.h"
+#include "engine/world/scene_manager.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/world.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/core/world.h"
+#include "engine/world/component.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -10,8 +10,8 @@
 // A scene without a Light is lit by a default sun from the upper left behind the camera.
 #pragma once
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/path/path_creator.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

@@ -1,10 +1,10 @@
 // The look components' fields.
 #include "engine/look/register_render.h"
 
-#include "engine/data/registry.h"
 #include "engine/look/light.h"
 #include "engine/look/mesh_renderer.h"
 #include "engine/look/path_ribbon.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 

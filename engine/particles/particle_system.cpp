@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 namespace {

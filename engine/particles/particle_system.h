@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
-#include "engine/core/world.h"
+#include "engine/world/component.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/text.h"
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 

@@ -19,8 +19,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/path/bezier_path.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

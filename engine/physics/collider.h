@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/shapes.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

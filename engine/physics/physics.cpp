@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "engine/core/scene.h"
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
+#include "engine/world/scene.h"
 
 namespace lt {
 

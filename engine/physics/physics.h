@@ -44,12 +44,12 @@
 
 #include "engine/core/intern.h"
 #include "engine/core/math.h"
-#include "engine/core/world.h"
 #include "engine/physics/broad_phase.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/shapes.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -1,8 +1,8 @@
 // Rigid bodies join the physics service that integrates them.
 #include "engine/physics/rigidbody.h"
 
-#include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/world.h"
 #include "engine/render/picture.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

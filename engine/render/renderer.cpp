@@ -7,13 +7,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/world.h"
 #include "engine/look/camera.h"
 #include "engine/look/light.h"
-#include "engine/render/mesh_builder.h"
 #include "engine/look/mesh_renderer.h"
 #include "engine/look/path_ribbon.h"
+#include "engine/render/mesh_builder.h"
 #include "engine/render/shaders.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/core/world.h"
 #include "engine/platform/gl/gl_api.h"
 #include "engine/render/font.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/still_layer.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/device.h"
-#include "engine/core/world.h"
-#include "engine/data/field_codec.h"
 #include "engine/store/store_json.h"
+#include "engine/world/device.h"
+#include "engine/world/field_codec.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

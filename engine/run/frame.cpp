@@ -1,9 +1,9 @@
 // One frame of the game, top to bottom. Every platform calls World::step once per frame.
-#include "engine/core/world.h"
+#include "engine/world/world.h"
 
 #include <algorithm>
 
-#include "engine/run/scene_manager.h"
+#include "engine/world/scene_manager.h"
 
 namespace lt {
 

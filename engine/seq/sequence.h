@@ -1,25 +1,34 @@
 // Timed sequences: C++20 coroutines that a component starts and that wait seconds, one frame or the
-// end of the frame between steps. The scheduler owns every running sequence; a sequence ends with
-// its component (destroyed or deactivated) without being resumed again.
+// end of the frame between steps. The world's scheduler (engine/world/scheduler.h) owns every
+// running sequence; a sequence ends with its component (destroyed or deactivated) without being
+// resumed again. This is only the coroutine type and its waits, so that it needs nothing above the
+// core: a waiting sequence parks in the queue its promise names.
 #pragma once
 
 #include <cstdint>
 #include <exception>
-#include <string>
-#include <vector>
 
-#include "engine/core/handle.h"
 #include "engine/seq/coro.h"
 
 namespace lt {
 
-class Scheduler;
+enum class WaitKind : std::uint8_t { seconds, next_frame, end_of_frame };
+
+// Where a running sequence parks when it waits: the world's scheduler.
+class SequenceQueue {
+public:
+    // Called by the awaiter: the sequence of that record waits for the kind (and seconds) given.
+    virtual void suspend(std::uint32_t record, WaitKind kind, float seconds) = 0;
+
+protected:
+    ~SequenceQueue() = default;
+};
 
 // The return type of a timed sequence: `Sequence car01Check() { co_await wait(0.5f); ... }`.
 class Sequence {
 public:
     struct promise_type {
-        Scheduler* scheduler = nullptr;
+        SequenceQueue* scheduler = nullptr;
         std::uint32_t record = 0;
 
         Sequence get_return_object() { return Sequence{Handle::from_promise(*this)}; }
@@ -47,8 +56,6 @@ private:
     Handle handle_;
 };
 
-enum class WaitKind : std::uint8_t { seconds, next_frame, end_of_frame };
-
 struct WaitAwaiter {
     WaitKind kind;
     float seconds;
@@ -64,68 +71,5 @@ inline WaitAwaiter wait(float seconds) { return {WaitKind::seconds, seconds}; }
 inline WaitAwaiter nextFrame() { return {WaitKind::next_frame, 0.0f}; }
 // co_await endOfFrame(): resumes after this frame is drawn.
 inline WaitAwaiter endOfFrame() { return {WaitKind::end_of_frame, 0.0f}; }
-
-// Runs the sequences of one world. Records live in a table with a free list; the waiting lists keep
-// the order in which sequences suspended, and a pass never resumes what suspended during itself.
-class Scheduler {
-public:
-    ~Scheduler();
-
-    // Starts a sequence owned by a component: runs it at once up to its first wait.
-    void start(Sequence sequence, Component& owner, std::string name);
-
-    // Drops every sequence of that component without resuming it.
-    void cancel_owned_by(const Component& owner);
-
-    // Step 6 of the frame: resumes the waits that are over and next-frame waits from earlier frames.
-    void resume_waits(double now, std::uint64_t frame);
-    // Step 7: resumes end-of-frame waits from before this pass.
-    void resume_end_of_frame(std::uint64_t frame);
-
-    std::size_t running() const { return live_; }
-    // Names of the running sequences of a component, for dumps and tests.
-    std::vector<std::string> names_owned_by(const Component& owner) const;
-
-    // Called by the awaiter.
-    void suspend(std::uint32_t record, WaitKind kind, float seconds);
-
-    void set_clock(double now, std::uint64_t frame) {
-        now_ = now;
-        frame_ = frame;
-    }
-
-private:
-    struct Record {
-        Sequence::Handle handle;
-        Ref<Component> owner;
-        std::string name;
-        double resume_at = 0.0;
-        std::uint64_t suspended_frame = 0;
-        WaitKind kind = WaitKind::next_frame;
-        bool running = false;
-        bool cancelled = false;
-        bool live = false;
-        std::uint32_t generation = 0;  // bumped when the record is reused
-    };
-    struct Entry {
-        std::uint32_t id;
-        std::uint32_t generation;
-    };
-
-    void resume(std::uint32_t id);
-    void finish(std::uint32_t id);
-    bool queued_entry_is_current(const Entry& e) const {
-        const Record& r = records_[e.id];
-        return r.live && r.generation == e.generation && !r.running;
-    }
-
-    std::vector<Record> records_;
-    std::vector<std::uint32_t> free_;
-    std::vector<Entry> waiting_;       // seconds and next-frame waits, in order of suspension
-    std::vector<Entry> end_of_frame_;  // end-of-frame waits
-    std::size_t live_ = 0;
-    double now_ = 0.0;
-    std::uint64_t frame_ = 0;
-};
 
 }  // namespace lt

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/core/object.h"
+#include "engine/world/component.h"
+#include "engine/world/object.h"
 
 namespace lt {
 

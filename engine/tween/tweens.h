@@ -22,8 +22,8 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/core/world.h"
 #include "engine/tween/ease.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -23,8 +23,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

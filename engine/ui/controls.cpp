@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

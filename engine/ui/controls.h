@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/data/field_codec.h"
 #include "engine/ui/pointer.h"
+#include "engine/world/component.h"
+#include "engine/world/field_codec.h"
 
 namespace lt {
 

@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/core/world.h"
 #include "engine/ui/pointer.h"
+#include "engine/world/component.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 

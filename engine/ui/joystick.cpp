@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

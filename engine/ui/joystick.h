@@ -19,9 +19,9 @@
 // and calls the Joystick handler first in its own overrides, so it sees the stick's new input.
 #pragma once
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/ui/pointer.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/pointer.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

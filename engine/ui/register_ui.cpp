@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/stack_layout.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

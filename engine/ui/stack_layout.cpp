@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/core/object.h"
-#include "engine/data/registry.h"
 #include "engine/ui/canvas.h"
+#include "engine/world/object.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 

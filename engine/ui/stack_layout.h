@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

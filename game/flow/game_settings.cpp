@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
-#include "engine/core/device.h"
 #include "engine/store/save_file.h"
+#include "engine/world/device.h"
+#include "game/base/missing_reference.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_spawner.h"
-#include "game/base/missing_reference.h"
 #include "game/flow/sound_manager.h"
 
 namespace game {

@@ -1,7 +1,15 @@
-# Runs the game's layer check on a fixture tree and tells whether it answered as expected:
-#   cmake -DCHECK=<check_game_layers.cmake> -DGAME_DIR=<tree> -DGRAPH_FILE=<graph> [-DFAULTS=a|b|c] -P expect_layers.cmake
+# Runs the layer check on a fixture tree and tells whether it answered as expected:
+#   cmake -DCHECK=<check_layers.cmake> -DTREE=<tree> -DNAME=<engine|game> -DUNIT=<layer|subsystem>
+#         -DGRAPH_FILE=<graph> [-DINCLUDES=a,b] [-DKEY_TABLE=<stem>] [-DFAULTS=a|b|c] -P expect_layers.cmake
 # Without FAULTS the check must pass; with them it must fail and name every one.
-execute_process(COMMAND "${CMAKE_COMMAND}" -DGAME_DIR=${GAME_DIR} -DGRAPH_FILE=${GRAPH_FILE} -P "${CHECK}"
+set(args -DTREE=${TREE} -DNAME=${NAME} -DUNIT=${UNIT} -DGRAPH_FILE=${GRAPH_FILE})
+if(DEFINED INCLUDES AND NOT INCLUDES STREQUAL "")
+  list(APPEND args -DINCLUDES=${INCLUDES})
+endif()
+if(DEFINED KEY_TABLE AND NOT KEY_TABLE STREQUAL "")
+  list(APPEND args -DKEY_TABLE=${KEY_TABLE})
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" ${args} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(said "${out}${err}")
 if(NOT DEFINED FAULTS OR FAULTS STREQUAL "")

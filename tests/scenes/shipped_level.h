@@ -12,12 +12,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/core/world.h"
 #include "engine/host/host.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/press.h"
+#include "engine/world/world.h"
 #include "game/base/manager_support.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"

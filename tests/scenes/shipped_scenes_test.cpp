@@ -7,10 +7,10 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/core/world.h"
 #include "engine/host/host.h"
-#include "engine/run/scene_manager.h"
 #include "engine/store/store.h"
+#include "engine/world/scene_manager.h"
+#include "engine/world/world.h"
 #include "game/register_game.h"
 
 namespace lt {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/world.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/anim/animator.h"
-#include "engine/data/scene_loader.h"
+#include "engine/world/scene_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
 

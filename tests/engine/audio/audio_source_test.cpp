@@ -3,7 +3,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip_synth.h"
-#include "engine/data/scene_loader.h"
+#include "engine/world/scene_loader.h"
 #include "tests/support/test_world.h"
 
 namespace lt::test {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/assets.h"
-#include "engine/run/scene_manager.h"
+#include "engine/world/scene_manager.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
 

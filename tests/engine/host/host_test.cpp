@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/world.h"
-#include "engine/run/scene_manager.h"
+#include "engine/world/scene_manager.h"
+#include "engine/world/world.h"
 #include "tests/support/sample_types.h"
 
 namespace lt::test {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/scene_loader.h"
 #include "engine/particles/particle_system.h"
+#include "engine/world/scene_loader.h"
 #include "tests/support/test_world.h"
 
 namespace lt::test {

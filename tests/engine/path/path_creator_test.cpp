@@ -2,8 +2,8 @@
 // edit notification with subscribers that come and go.
 #include <gtest/gtest.h>
 
-#include "engine/data/scene_loader.h"
 #include "engine/path/path_creator.h"
+#include "engine/world/scene_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
 

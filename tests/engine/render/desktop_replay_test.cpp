@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/laptown/desktop.h"
-#include "engine/data/dump.h"
+#include "engine/world/dump.h"
 #include "tests/engine/render/offscreen_fixture.h"
 #include "tests/support/tool_run.h"
 

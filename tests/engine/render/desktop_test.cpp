@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "app/laptown/desktop.h"
-#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/picture.h"
@@ -19,6 +18,7 @@
 #include "engine/render/still_layer.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store.h"
+#include "engine/world/world.h"
 #include "tests/engine/render/offscreen_fixture.h"
 #include "tests/engine/store/store_test_files.h"
 

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/device.h"
-#include "engine/core/world.h"
 #include "engine/replay/replay.h"
 #include "engine/store/store.h"
+#include "engine/world/device.h"
+#include "engine/world/world.h"
 
 namespace lt::replay_test {
 namespace {

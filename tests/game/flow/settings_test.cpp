@@ -7,11 +7,11 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_system.h"
-#include "engine/core/device.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/press.h"
 #include "engine/ui/stack_layout.h"
+#include "engine/world/device.h"
 #include "game/flow/game_settings.h"
 #include "game/flow/purchase.h"
 #include "game/flow/sound_manager.h"

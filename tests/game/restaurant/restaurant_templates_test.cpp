@@ -2,9 +2,9 @@
 // side, as on the vehicle level, one turned), and their customers queue, wait, give up and leave.
 #include <gtest/gtest.h>
 
-#include "engine/data/scene_loader.h"
 #include "engine/look/register_render.h"
 #include "engine/ui/graphics.h"
+#include "engine/world/scene_loader.h"
 #include "game/restaurant/customer_manager.h"
 #include "game/restaurant/order_point.h"
 #include "tests/game/restaurant/restaurant_world.h"

@@ -1,13 +1,13 @@
 // Objects and transforms.
-#include "engine/core/object.h"
+#include "engine/world/object.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/component.h"
-#include "engine/core/world.h"
+#include "engine/world/component.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -1,7 +1,7 @@
 // JSON dumps of the active scene and of the store, in the formats the headless tool prints.
 #pragma once
 
-#include "engine/data/field_codec.h"
+#include "engine/world/field_codec.h"
 
 namespace lt {
 

@@ -1,8 +1,8 @@
 // Scene and store dumps.
-#include "engine/data/dump.h"
+#include "engine/world/dump.h"
 
-#include "engine/core/world.h"
 #include "engine/store/store.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
-#include "engine/data/field_codec.h"
+#include "engine/world/field_codec.h"
 
 namespace lt {
 

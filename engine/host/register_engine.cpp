@@ -1,18 +1,18 @@
 // The explicit list of engine subsystems, in the order their types and services are installed.
-#include "engine/register_engine.h"
+#include "engine/host/register_engine.h"
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
-#include "engine/core/device.h"
+#include "engine/look/camera.h"
+#include "engine/look/register_render.h"
 #include "engine/particles/particle_system.h"
 #include "engine/path/path_creator.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/publishing/publishing_sdk.h"
-#include "engine/look/camera.h"
-#include "engine/look/register_render.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/register_ui.h"
+#include "engine/world/device.h"
 
 namespace lt {
 

@@ -14,16 +14,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/intern.h"
 #include "engine/core/log.h"
-#include "engine/core/object.h"
 #include "engine/core/random.h"
-#include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/data/registry.h"
 #include "engine/input/input.h"
 #include "engine/seq/sequence.h"
+#include "engine/world/component.h"
+#include "engine/world/object.h"
+#include "engine/world/registry.h"
+#include "engine/world/scene.h"
+#include "engine/world/scheduler.h"
 
 namespace lt {
 

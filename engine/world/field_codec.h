@@ -16,8 +16,8 @@
 #include "engine/core/handle.h"
 #include "engine/core/intern.h"
 #include "engine/core/math.h"
-#include "engine/core/object.h"
 #include "engine/data/limits.h"
+#include "engine/world/object.h"
 
 namespace lt {
 

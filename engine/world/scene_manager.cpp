@@ -1,12 +1,12 @@
 // Scene loading and swapping.
-#include "engine/run/scene_manager.h"
+#include "engine/world/scene_manager.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/world.h"
 #include "engine/data/json_text.h"
 #include "engine/data/limits.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

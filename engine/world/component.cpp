@@ -1,7 +1,7 @@
 // The component base.
-#include "engine/core/component.h"
+#include "engine/world/component.h"
 
-#include "engine/core/world.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

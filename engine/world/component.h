@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/core/handle.h"
-#include "engine/core/object.h"
 #include "engine/seq/sequence.h"
+#include "engine/world/object.h"
 
 namespace lt {
 

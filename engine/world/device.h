@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engine/core/world.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/data/field_codec.h"
+#include "engine/world/field_codec.h"
 
 namespace lt {
 

@@ -1,14 +1,14 @@
 // Field codecs: checks, reads and writes of the scalar kinds.
-#include "engine/data/field_codec.h"
+#include "engine/world/field_codec.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "engine/core/component.h"
 #include "engine/core/text.h"
 #include "engine/data/limits.h"
-#include "engine/data/registry.h"
+#include "engine/world/component.h"
+#include "engine/world/registry.h"
 
 namespace lt {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
-#include "engine/data/scene_loader.h"
+#include "engine/world/scene_loader.h"
 
 namespace lt {
 

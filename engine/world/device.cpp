@@ -1,5 +1,5 @@
 // The device's motor and the progress transfer.
-#include "engine/core/device.h"
+#include "engine/world/device.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
 // The world's tables, lifecycle, spawning, destroying and finding.
-#include "engine/core/world.h"
+#include "engine/world/world.h"
 
 #include <typeinfo>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/run/scene_manager.h"
+#include "engine/world/scene_manager.h"
 
 namespace lt {
 

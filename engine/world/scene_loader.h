@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/core/assets.h"
-#include "engine/core/scene.h"
 #include "engine/core/text.h"
+#include "engine/world/scene.h"
 
 namespace lt {
 

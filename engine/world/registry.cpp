@@ -1,10 +1,10 @@
 // The type registry.
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/component.h"
+#include "engine/world/component.h"
 
 namespace lt {
 

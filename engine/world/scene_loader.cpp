@@ -1,5 +1,5 @@
 // Scene loading: parse, check, expand template instances, then build.
-#include "engine/data/scene_loader.h"
+#include "engine/world/scene_loader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include <unordered_map>
 
 #include "engine/core/text.h"
-#include "engine/core/world.h"
 #include "engine/data/json_text.h"
 #include "engine/data/limits.h"
-#include "engine/data/registry.h"
+#include "engine/world/registry.h"
+#include "engine/world/world.h"
 
 namespace lt {
 

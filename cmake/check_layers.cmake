@@ -1,0 +1,136 @@
+# Checks a tree of sources (the engine, the game) against its declared graph of layers, as a step of
+# the build:
+#   cmake -DTREE=<folder> -DNAME=<engine|game> -DUNIT=<layer|subsystem> -DGRAPH_FILE=<graph>
+#         [-DINCLUDES=<other trees it may include, a,b>] [-DKEY_TABLE=<file stem>] [-DSTAMP=<file>]
+#         -P check_layers.cmake
+# The graph has one line per layer, lowest first: "<name>: <the layers it builds on>". A layer builds
+# on layers declared on earlier lines only, so the graph has no cycle. Every folder of the tree is a
+# declared layer; a file includes headers of its own layer and of those it is declared to build on,
+# headers of the trees below it (INCLUDES: the game includes the engine), and nothing else of ours.
+# The files at the top of the tree put the layers together and may include any; no layer includes
+# them. With KEY_TABLE (the game's base/store_keys), no file outside that table reads or writes the
+# store by a key of its own.
+# Every fault is listed, then the step fails; with none it touches STAMP.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var TREE NAME UNIT GRAPH_FILE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_layers: ${var} is not given")
+  endif()
+endforeach()
+
+get_filename_component(TREE "${TREE}" ABSOLUTE)
+string(REPLACE "," ";" INCLUDES "${INCLUDES}")
+set(faults "")
+macro(fault text)
+  string(APPEND faults "  ${text}\n")
+endmacro()
+
+# The trees a file may include, as the message names them: "engine/ and game/".
+set(trees ${INCLUDES} ${NAME})
+list(TRANSFORM trees APPEND "/")
+list(JOIN trees " and " trees_text)
+
+# --- The graph --------------------------------------------------------------------------------
+file(STRINGS "${GRAPH_FILE}" graph_lines)
+set(declared "")
+foreach(line IN LISTS graph_lines)
+  if(line MATCHES "^[ \t]*$")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([a-z_]+):(.*)$")
+    fault("${GRAPH_FILE}: \"${line}\" is not \"<${UNIT}>: <${UNIT}s it builds on>\"")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" deps)
+  separate_arguments(deps UNIX_COMMAND "${deps}")
+  if(name IN_LIST declared)
+    fault("${GRAPH_FILE}: ${name} is declared twice")
+  endif()
+  foreach(dep IN LISTS deps)
+    if(dep STREQUAL name)
+      fault("${GRAPH_FILE}: ${name} builds on itself")
+    elseif(NOT dep IN_LIST declared)
+      fault("${GRAPH_FILE}: ${name} builds on ${dep}, which is not declared before it (the ${UNIT}s are declared lowest first, so none builds on one above it)")
+    endif()
+  endforeach()
+  list(APPEND declared "${name}")
+  set(deps_of_${name} "${deps}")
+endforeach()
+
+# --- The folders and their includes -----------------------------------------------------------
+file(GLOB entries RELATIVE "${TREE}" "${TREE}/*")
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${TREE}/${entry}" AND NOT entry IN_LIST declared)
+    fault("${NAME}/${entry}/ is not a declared ${UNIT} (add it to the graph in ${NAME}/CMakeLists.txt)")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE sources RELATIVE "${TREE}" "${TREE}/*.h" "${TREE}/*.cpp")
+list(SORT sources)
+foreach(source IN LISTS sources)
+  set(path "${TREE}/${source}")
+  if(source MATCHES "^([^/]+)/")
+    set(owner "${CMAKE_MATCH_1}")
+  else()
+    set(owner "")  # a file at the top: it puts the layers together
+  endif()
+
+  file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    set(below FALSE)
+    foreach(tree IN LISTS INCLUDES)
+      if(header MATCHES "^${tree}/")
+        set(below TRUE)
+      endif()
+    endforeach()
+    if(below)
+      continue()
+    endif()
+    if(NOT header MATCHES "^${NAME}/")
+      fault("${NAME}/${source} includes \"${header}\": the ${NAME} includes only ${trees_text} headers")
+      continue()
+    endif()
+    if(owner STREQUAL "")
+      continue()
+    endif()
+    if(NOT header MATCHES "^${NAME}/([^/]+)/")
+      fault("${NAME}/${source} includes \"${header}\", which puts the ${UNIT}s together: no ${UNIT} builds on it")
+      continue()
+    endif()
+    set(target "${CMAKE_MATCH_1}")
+    if(target STREQUAL owner)
+      continue()
+    endif()
+    if(NOT target IN_LIST declared)
+      fault("${NAME}/${source} includes \"${header}\", but ${target} is not a declared ${UNIT}")
+    elseif(NOT target IN_LIST deps_of_${owner})
+      if(deps_of_${owner} STREQUAL "")
+        set(builds_on "nothing of ours")
+      else()
+        list(JOIN deps_of_${owner} " " builds_on)
+      endif()
+      fault("${NAME}/${source} includes \"${header}\", but ${owner} does not build on ${target} (${owner} builds on: ${builds_on})")
+    endif()
+  endforeach()
+
+  if(DEFINED KEY_TABLE AND NOT source MATCHES "^${KEY_TABLE}\\.(h|cpp)$")
+    file(STRINGS "${path}" store_uses REGEX "[.>](get|set)_(int|float)\\(")
+    foreach(use IN LISTS store_uses)
+      string(STRIP "${use}" use)
+      fault("${NAME}/${source}: \"${use}\" reads or writes the store by a key of its own: use the key table (${NAME}/${KEY_TABLE}.h)")
+    endforeach()
+  endif()
+endforeach()
+
+if(NOT faults STREQUAL "")
+  message(FATAL_ERROR "The ${NAME}'s sources do not keep to its ${UNIT} graph (${NAME}/CMakeLists.txt): a file includes its own ${UNIT}'s headers and those of the ${UNIT}s it is declared to build on:\n${faults}")
+endif()
+if(DEFINED STAMP)
+  file(TOUCH "${STAMP}")
+endif()
