@@ -162,29 +162,33 @@ void AnimSystem::after_sequences(World& world, float dt) {
     const std::size_t n = motions_.size();
     // Motions of a large fleet lie far apart, and each step reads its handle's slot, the motion, its
     // object and its animator one after the other. The walk asks for them ahead in stages, each once
-    // the stage before has brought what names the next; this changes nothing but timing.
+    // the stage before has brought what names the next; this changes nothing but timing. A short list
+    // stays in the caches and is walked without it.
     constexpr std::size_t kSlotsAhead = 64, kMotionsAhead = 48, kObjectsAhead = 36, kAnimatorsAhead = 24,
                           kAnimatorObjectsAhead = 12;
     auto motion_at = [&](std::size_t k) {
         const Ref<Motion>& r = motions_[k];
         return static_cast<const Motion*>(world.component_at(r.index(), r.serial()));
     };
+    const bool fetch = World::fetches_ahead(n);
     for (std::size_t i = 0; i < n; ++i) {
         // Motions may be added during the walk (by a motion's step spawning): read the size now.
-        const std::size_t size = motions_.size();
-        if (i + kSlotsAhead < size) world.prefetch_component_slot(motions_[i + kSlotsAhead].index());
-        if (i + kMotionsAhead < size)
-            if (const Motion* m = motion_at(i + kMotionsAhead)) {
-                __builtin_prefetch(m);
-                __builtin_prefetch(reinterpret_cast<const char*>(m) + 64);
-                __builtin_prefetch(reinterpret_cast<const char*>(m) + 128);
-            }
-        if (i + kObjectsAhead < size)
-            if (const Motion* m = motion_at(i + kObjectsAhead)) m->prefetch_object();
-        if (i + kAnimatorsAhead < size)
-            if (const Motion* m = motion_at(i + kAnimatorsAhead)) m->prefetch_animator(false);
-        if (i + kAnimatorObjectsAhead < size)
-            if (const Motion* m = motion_at(i + kAnimatorObjectsAhead)) m->prefetch_animator(true);
+        if (fetch) {
+            const std::size_t size = motions_.size();
+            if (i + kSlotsAhead < size) world.prefetch_component_slot(motions_[i + kSlotsAhead].index());
+            if (i + kMotionsAhead < size)
+                if (const Motion* m = motion_at(i + kMotionsAhead)) {
+                    __builtin_prefetch(m);
+                    __builtin_prefetch(reinterpret_cast<const char*>(m) + 64);
+                    __builtin_prefetch(reinterpret_cast<const char*>(m) + 128);
+                }
+            if (i + kObjectsAhead < size)
+                if (const Motion* m = motion_at(i + kObjectsAhead)) m->prefetch_object();
+            if (i + kAnimatorsAhead < size)
+                if (const Motion* m = motion_at(i + kAnimatorsAhead)) m->prefetch_animator(false);
+            if (i + kAnimatorObjectsAhead < size)
+                if (const Motion* m = motion_at(i + kAnimatorObjectsAhead)) m->prefetch_animator(true);
+        }
         const Ref<Motion>& ref = motions_[i];
         auto* m = static_cast<Motion*>(world.component_at(ref.index(), ref.serial()));
         if (!m) {

@@ -1,7 +1,9 @@
 // The hashed grid's build (a counting sort of the entries by bucket) and the pair table.
 #include "engine/physics/broad_phase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lt {
 
@@ -13,9 +15,18 @@ void HashGrid::build(const std::vector<Entry>& entries, float cell_size) {
     buckets_ = buckets;
     starts_.assign(buckets_ + 1, 0);
     keys_.resize(entries.size());
+    for (int a = 0; a < 3; ++a) {
+        lo_[a] = std::numeric_limits<std::int64_t>::max();
+        hi_[a] = std::numeric_limits<std::int64_t>::min();
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const vec3 c = entries[i].center;
-        const std::uint32_t b = bucket(cell_of(c.x), cell_of(c.y), cell_of(c.z));
+        const std::int64_t cell[3] = {cell_of(c.x), cell_of(c.y), cell_of(c.z)};
+        for (int a = 0; a < 3; ++a) {
+            lo_[a] = std::min(lo_[a], cell[a]);
+            hi_[a] = std::max(hi_[a], cell[a]);
+        }
+        const std::uint32_t b = bucket(cell[0], cell[1], cell[2]);
         keys_[i] = b;
         ++starts_[b + 1];
     }

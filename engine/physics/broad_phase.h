@@ -8,6 +8,7 @@
 // cost nothing extra.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -51,9 +52,12 @@ public:
             for (std::uint32_t k = starts_[first]; k < starts_[first + 1]; ++k)
                 if (f(items_[k])) return true;
         const float margin = 0.5f * cell_;
-        const std::int64_t x0 = cell_of(area.min.x - margin), x1 = cell_of(area.max.x + margin);
-        const std::int64_t y0 = cell_of(area.min.y - margin), y1 = cell_of(area.max.y + margin);
-        const std::int64_t z0 = cell_of(area.min.z - margin), z1 = cell_of(area.max.z + margin);
+        // Only the cells between the first and the last that hold an entry: a fleet on flat ground
+        // fills one row of cells in height, so a search walks a plane of cells, not a block.
+        const std::int64_t x0 = std::max(cell_of(area.min.x - margin), lo_[0]), x1 = std::min(cell_of(area.max.x + margin), hi_[0]);
+        const std::int64_t y0 = std::max(cell_of(area.min.y - margin), lo_[1]), y1 = std::min(cell_of(area.max.y + margin), hi_[1]);
+        const std::int64_t z0 = std::max(cell_of(area.min.z - margin), lo_[2]), z1 = std::min(cell_of(area.max.z + margin), hi_[2]);
+        if (x0 > x1 || y0 > y1 || z0 > z1) return false;
         const std::uint64_t cells = static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1) *
                                     static_cast<std::uint64_t>(z1 - z0 + 1);
         // An area wider than the grid is cheaper to walk as a plain list.
@@ -97,6 +101,8 @@ private:
     std::vector<std::uint32_t> starts_;  // bucket b holds items_[starts_[b] .. starts_[b + 1])
     std::vector<std::uint32_t> items_;
     std::vector<std::uint32_t> keys_;    // scratch: the bucket of each entry
+    std::int64_t lo_[3] = {0, 0, 0};     // the lowest and highest cell holding an entry, per axis
+    std::int64_t hi_[3] = {-1, -1, -1};
 };
 
 // Pairs of creation serials (older first) to a number, open addressing with linear probing: a look-up

@@ -196,10 +196,12 @@ void Physics::sync_transforms() { place_layers(LayerMask::everything().bits); }
 void Physics::place_all_of(std::uint32_t layers) {
     // Placing is a walk over colliders, their objects and their parents spread over the heap: each is
     // fetched some colliders ahead (the parent once the object that names it has arrived), so the walk
-    // does not wait on them one at a time. Fetching ahead changes nothing but timing.
+    // does not wait on them one at a time. Fetching ahead changes nothing but timing; a short list
+    // stays in the caches and is walked without it.
     constexpr std::uint32_t kAhead = 24, kParentsAhead = 16, kGrandparentsAhead = 8;
     const auto n = static_cast<std::uint32_t>(slots_.size());
-    auto wanted = [&](std::uint32_t k) { return k < n && ((layers >> slots_[k].layer) & 1u); };
+    const bool fetch = World::fetches_ahead(n);
+    auto wanted = [&](std::uint32_t k) { return fetch && k < n && ((layers >> slots_[k].layer) & 1u); };
     for (std::uint32_t i = 0; i < n; ++i) {
         if (wanted(i + kAhead)) {
             const Slot& a = slots_[i + kAhead];

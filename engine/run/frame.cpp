@@ -101,25 +101,29 @@ void World::run_updates() {
     // A large fleet's components and objects lie far apart on the heap and the loop itself does little,
     // so it waits on memory: each component is fetched some entries ahead and its object a few later,
     // once the component (which names it) has arrived. Fetching ahead changes nothing but timing.
-    // Then each component asks ahead for what its own step reads, in two stages.
+    // Then each component asks ahead for what its own step reads, in two stages. A short list stays
+    // in the caches and walks without it.
     constexpr std::size_t kComponentsAhead = 32, kObjectsAhead = 24, kStage0Ahead = 16, kStage1Ahead = 8;
     std::size_t n = update_order_.size();
     std::uint64_t compactions = update_order_compactions_;
+    const bool fetch = fetches_ahead(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t size = update_order_.size();
-        if (i + kComponentsAhead < size && update_order_[i + kComponentsAhead].component) {
-            // Its first lines: what a step reads of its own fields usually lies there.
-            const char* ahead = reinterpret_cast<const char*>(update_order_[i + kComponentsAhead].component);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(ahead + 128);
+        if (fetch) {
+            if (i + kComponentsAhead < size && update_order_[i + kComponentsAhead].component) {
+                // Its first lines: what a step reads of its own fields usually lies there.
+                const char* ahead = reinterpret_cast<const char*>(update_order_[i + kComponentsAhead].component);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
+            if (i + kObjectsAhead < size)
+                if (const Component* ahead = update_order_[i + kObjectsAhead].component) World::prefetch_object(ahead->object_);
+            if (i + kStage0Ahead < size)
+                if (const Component* ahead = update_order_[i + kStage0Ahead].component) ahead->prefetch_update(0);
+            if (i + kStage1Ahead < size)
+                if (const Component* ahead = update_order_[i + kStage1Ahead].component) ahead->prefetch_update(1);
         }
-        if (i + kObjectsAhead < size)
-            if (const Component* ahead = update_order_[i + kObjectsAhead].component) World::prefetch_object(ahead->object_);
-        if (i + kStage0Ahead < size)
-            if (const Component* ahead = update_order_[i + kStage0Ahead].component) ahead->prefetch_update(0);
-        if (i + kStage1Ahead < size)
-            if (const Component* ahead = update_order_[i + kStage1Ahead].component) ahead->prefetch_update(1);
         const UpdateEntry entry = update_order_[i];
         Component* c = entry.component;
         if (c && c->started_ && c->enabled_ && c->object_->active_in_hierarchy_) c->on_update();

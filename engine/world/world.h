@@ -176,6 +176,10 @@ public:
     void prefetch_object_slot(std::uint32_t index) const {
         if (index < objects_.size()) __builtin_prefetch(&objects_[index]);
     }
+    // Fetching ahead pays when a walk's items no longer fit the caches; over fewer items than this it
+    // costs more instructions than it saves waiting, so the walks skip it.
+    static constexpr std::size_t kFetchAheadFrom = 4096;
+    static bool fetches_ahead(std::size_t items) { return items >= kFetchAheadFrom; }
     // The same for the object itself (the lines its transform is on).
     static void prefetch_object(const Object* object) {
         if (!object) return;

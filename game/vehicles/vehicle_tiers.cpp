@@ -22,16 +22,22 @@ void drive_fleet(lt::World& world, const FleetSpeed& speeds, bool fast) {
     const float playback = fast ? 1.2f : 1.0f;
     // A fleet's units lie apart on the heap: each unit, then its list of components, then its first
     // components (its follower and its agent), are asked for some units ahead of their turn.
+    // A small fleet stays in the caches and is walked without it.
     constexpr std::size_t kUnitsAhead = 24, kListsAhead = 16, kComponentsAhead = 8;
+    std::size_t fleet = 0;
+    for (std::string_view tag : kTierTags) fleet += world.tagged(tag).size();
+    const bool fetch = lt::World::fetches_ahead(fleet);
     for (std::string_view tag : kTierTags) {
         const std::vector<lt::Object*>& cars = world.tagged(tag);
         const std::size_t n = cars.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + kUnitsAhead < n) lt::World::prefetch_object(cars[i + kUnitsAhead]);
-            if (i + kListsAhead < n) __builtin_prefetch(cars[i + kListsAhead]->components().data());
-            if (i + kComponentsAhead < n) {
-                const std::vector<lt::Component*>& list = cars[i + kComponentsAhead]->components();
-                for (std::size_t k = 0; k < list.size() && k < 2; ++k) __builtin_prefetch(list[k]);
+            if (fetch) {
+                if (i + kUnitsAhead < n) lt::World::prefetch_object(cars[i + kUnitsAhead]);
+                if (i + kListsAhead < n) __builtin_prefetch(cars[i + kListsAhead]->components().data());
+                if (i + kComponentsAhead < n) {
+                    const std::vector<lt::Component*>& list = cars[i + kComponentsAhead]->components();
+                    for (std::size_t k = 0; k < list.size() && k < 2; ++k) __builtin_prefetch(list[k]);
+                }
             }
             lt::Object* car = cars[i];
             if (!is_live(*car)) continue;
