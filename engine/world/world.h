@@ -178,7 +178,7 @@ public:
     }
     // Fetching ahead pays when a walk's items no longer fit the caches; over fewer items than this it
     // costs more instructions than it saves waiting, so the walks skip it.
-    static constexpr std::size_t kFetchAheadFrom = 4096;
+    static constexpr std::size_t kFetchAheadFrom = 1024;
     static bool fetches_ahead(std::size_t items) { return items >= kFetchAheadFrom; }
     // The same for the object itself (the lines its transform is on).
     static void prefetch_object(const Object* object) {
