@@ -274,7 +274,8 @@ BENCHMARK(BM_RenderFrame)
 // whether frames may start from the still layer (0: every frame drawn in full, as while the camera
 // moves or when the layer is made again). The fleet drives for eight seconds before the frames are
 // counted; the still layer settles within the first half second of them. Level 3's fifth stage
-// ends the town: its finale panel, dimming the whole screen, comes up about a second in.
+// ends the town: its finale panel, dimming the whole screen, comes up between the third and the fifth
+// second of them (not up at frame 150, up by frame 300).
 void BM_RenderLevel(benchmark::State& state) {
     const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     OffscreenRenderer& o = offscreen();
