@@ -24,11 +24,15 @@ void drive_fleet(lt::World& world, const FleetSpeed& speeds, bool fast) {
     // components (its follower and its agent), are asked for some units ahead of their turn.
     // A small fleet stays in the caches and is walked without it.
     constexpr std::size_t kUnitsAhead = 24, kListsAhead = 16, kComponentsAhead = 8;
+    std::array<const std::vector<lt::Object*>*, kTierCount> tiers{};
     std::size_t fleet = 0;
-    for (std::string_view tag : kTierTags) fleet += world.tagged(tag).size();
+    for (std::size_t t = 0; t < tiers.size(); ++t) {
+        tiers[t] = &world.tagged(kTierTags[t]);
+        fleet += tiers[t]->size();
+    }
     const bool fetch = lt::World::fetches_ahead(fleet);
-    for (std::string_view tag : kTierTags) {
-        const std::vector<lt::Object*>& cars = world.tagged(tag);
+    for (const std::vector<lt::Object*>* tier : tiers) {
+        const std::vector<lt::Object*>& cars = *tier;
         const std::size_t n = cars.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (fetch) {
