@@ -4,6 +4,7 @@
 #
 #   lt_layers_begin(<tree>)                          before the declarations, in <tree>/CMakeLists.txt
 #   lt_layer_declare(<tree> <layer> <builds on...>)  one per layer, lowest first
+#   lt_layer_library(<tree> <layer> ...)            or a declaration that also makes its library
 #   lt_layers_check(<tree> UNIT <layer|subsystem> [INCLUDES <trees below>] [KEY_TABLE <stem>])
 #
 # The check is the custom target lt_<tree>_layers; a library of the tree depends on it.
@@ -13,6 +14,7 @@ function(lt_layers_begin tree)
   file(WRITE "${graph}.new" "")
   set_property(GLOBAL PROPERTY LT_${tree}_GRAPH "${graph}")
   set_property(GLOBAL PROPERTY LT_${tree}_LAYERS "")
+  set_property(GLOBAL PROPERTY LT_${tree}_LIBRARIES "")
 endfunction()
 
 # Fails the configure step when a layer builds on one not declared before it.
@@ -27,6 +29,35 @@ function(lt_layer_declare tree layer)
   list(JOIN ARGN " " line)
   file(APPEND "${graph}.new" "${layer}: ${line}\n")
   set_property(GLOBAL APPEND PROPERTY LT_${tree}_LAYERS "${layer}")
+endfunction()
+
+# lt_layer_library(<tree> <layer> [BUILDS_ON <layers>] [SOURCES <files>] [LINKS <libraries>] [NO_LIBRARY])
+# Declares the layer and makes it the static library lt_<tree>_<layer>: its folder's .cpp files (or
+# SOURCES), linking the libraries of the layers it builds on and LINKS. NO_LIBRARY only declares a
+# layer whose libraries are made elsewhere. The libraries made, lowest first, are in the global
+# property LT_<tree>_LIBRARIES.
+function(lt_layer_library tree layer)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "NO_LIBRARY" "" "BUILDS_ON;SOURCES;LINKS")
+  lt_layer_declare(${tree} ${layer} ${ARG_BUILDS_ON})
+  if(ARG_NO_LIBRARY)
+    return()
+  endif()
+  set(sources ${ARG_SOURCES})
+  if(NOT sources)
+    file(GLOB sources CONFIGURE_DEPENDS "${layer}/*.cpp")
+  endif()
+  set(deps "")
+  foreach(dep IN LISTS ARG_BUILDS_ON)
+    if(TARGET lt_${tree}_${dep})
+      list(APPEND deps lt_${tree}_${dep})
+    endif()
+  endforeach()
+  set(target lt_${tree}_${layer})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} ${deps} PRIVATE lt_warnings)
+  add_dependencies(${target} lt_${tree}_layers)
+  set_property(GLOBAL APPEND PROPERTY LT_${tree}_LIBRARIES ${target})
 endfunction()
 
 function(lt_layers_check tree)
