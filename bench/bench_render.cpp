@@ -3,9 +3,11 @@
 //
 // Runs on Mesa's llvmpipe with two threads (LP_NUM_THREADS=2, set here), offscreen. The figures that
 // matter are counters, medians of 300 frames: frame_ms (a whole World::step with the world drawn and
-// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile), cpu_ms (the
-// processor time of a frame, the renderer's threads included), draw_calls, and still (meshes and
-// ribbons shown from the still layer instead of drawn).
+// finished), render_ms (the drawing alone, with render_p10_ms its tenth percentile; render_layer_ms
+// over the frames that started from the still layer, render_full_ms over the full_frames frames
+// drawn in full, as while the camera moves), cpu_ms (the processor time of a frame, the renderer's
+// threads included), draw_calls, and still (meshes and ribbons shown from the still layer instead of
+// drawn).
 // BM_RenderLevel draws each shipped level full (every vehicle tier, every ride seat); BM_RenderFrame a busier made-up town.
 // The desktop window's start-up is measured by bench/startup-window instead. Run, on two cores as
 // the slowest machine we serve has (the goal: every level within 16.7 ms at 1080x1920):
@@ -222,6 +224,10 @@ OffscreenRenderer& offscreen() {
 // (submit_ms: llvmpipe shades the vertices and bins the triangles on the calling thread).
 void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTarget& target, glm::ivec2 size) {
     std::vector<double> frame_ms, render_ms, submit_ms, cpu_ms;
+    // Frames that started from the still layer, and frames drawn in full (while the camera moves,
+    // until the layer has settled, or on the frame it is made again): a level's worst frames are
+    // the second kind, its steady play the first.
+    std::vector<double> layer_ms, full_ms;
     for (auto _ : state) {
         const double c0 = cpu_ms_now();
         const auto t0 = Clock::now();
@@ -234,11 +240,15 @@ void measure_frames(benchmark::State& state, World& world, Renderer& r, RenderTa
         render_ms.push_back(ms_since(t1));
         frame_ms.push_back(ms_since(t0));
         cpu_ms.push_back(cpu_ms_now() - c0);
+        (r.stats().still > 0 && !r.stats().still_redrawn ? layer_ms : full_ms).push_back(render_ms.back());
     }
     const double f = median(frame_ms);
     state.counters["frame_ms"] = f;
     state.counters["render_ms"] = median(render_ms);
     state.counters["render_p10_ms"] = percentile(render_ms, 0.1);
+    state.counters["render_layer_ms"] = median(layer_ms);
+    state.counters["render_full_ms"] = median(full_ms);
+    state.counters["full_frames"] = static_cast<double>(full_ms.size());
     state.counters["submit_ms"] = median(submit_ms);
     state.counters["cpu_ms"] = median(cpu_ms);
     state.counters["fps"] = f > 0 ? 1000.0 / f : 0.0;
