@@ -299,6 +299,14 @@ bool intersects(const WorldShape& a, const WorldShape& b) {
     if (a.rounded() || b.rounded()) {
         const WorldShape& r = a.rounded() ? a : b;
         const WorldShape& box = a.rounded() ? b : a;
+        // A sphere against a box, the look-ahead probes' question: the distance from its centre,
+        // which is what the segment's case computes for a segment of no length (the same value to
+        // the bit; only the sign of a zero may differ before it is squared). A centre that is not
+        // finite takes the segment's case, as before.
+        if (r.kind == ShapeKind::sphere && std::isfinite(r.center.x + r.center.y + r.center.z)) {
+            const vec3 q = glm::transpose(box.axes) * (r.center - box.center);
+            return length_sq(q - glm::clamp(q, -box.half, box.half)) <= r.radius * r.radius;
+        }
         vec3 on;
         return segment_box_distance_sq(r.segment_start(), r.segment_end(), box, on) <= r.radius * r.radius;
     }

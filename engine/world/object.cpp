@@ -42,7 +42,7 @@ const quat& inverse_of_identity_rotation() {
 
 }  // namespace
 
-bool Transform::is_identity_root() const {
+bool Transform::compute_identity_root() const {
     // Bit for bit: a -0 in the position already changes the general path's matrix.
     const vec3& p = local_position_;
     const quat& q = local_rotation_;
@@ -81,6 +81,7 @@ vec3 Transform::lossy_scale() const {
 }
 
 void Transform::set_position(vec3 p) {
+    identity_root_ = kUnknown;
     if (!parent_) {
         local_position_ = p;
         return;
@@ -90,6 +91,7 @@ void Transform::set_position(vec3 p) {
 }
 
 void Transform::set_rotation(quat q) {
+    identity_root_ = kUnknown;
     if (!parent_) {
         local_rotation_ = q;
         return;
@@ -128,6 +130,7 @@ bool Transform::set_parent(Object* parent, bool keep_world) {
                              : (self.is_template_ ? self.scene_->template_roots : self.scene_->roots);
     old_list.erase(std::remove(old_list.begin(), old_list.end(), &self), old_list.end());
     parent_ = parent;
+    identity_root_ = kUnknown;
     if (parent) {
         parent->transform_.children_.push_back(&self);
         self.scene_ = parent->scene_;
@@ -140,6 +143,7 @@ bool Transform::set_parent(Object* parent, bool keep_world) {
         set_rotation(world_rot);
         const vec3 parent_scale = parent ? parent->transform_.lossy_scale() : vec3(1.0f);
         local_scale_ = world_scale / parent_scale;
+        identity_root_ = kUnknown;
     }
     if (self.live_) self.world_->on_active_changed(self, self.active_in_hierarchy_);
     return true;

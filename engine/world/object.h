@@ -36,10 +36,19 @@ public:
     quat local_rotation() const { return local_rotation_; }
     vec3 local_scale() const { return local_scale_; }
     vec3 local_euler_angles() const { return quat_to_euler(local_rotation_); }
-    void set_local_position(vec3 p) { local_position_ = p; }
-    void set_local_rotation(quat q) { local_rotation_ = q; }
-    void set_local_scale(vec3 s) { local_scale_ = s; }
-    void set_local_euler_angles(vec3 degrees) { local_rotation_ = euler_to_quat(degrees); }
+    void set_local_position(vec3 p) {
+        local_position_ = p;
+        identity_root_ = kUnknown;
+    }
+    void set_local_rotation(quat q) {
+        local_rotation_ = q;
+        identity_root_ = kUnknown;
+    }
+    void set_local_scale(vec3 s) {
+        local_scale_ = s;
+        identity_root_ = kUnknown;
+    }
+    void set_local_euler_angles(vec3 degrees) { set_local_rotation(euler_to_quat(degrees)); }
 
     // World placement.
     vec3 position() const;
@@ -76,8 +85,16 @@ private:
     friend class Object;
     friend class World;
 
-    // A root whose local placement is exactly the identity (the parent of a fleet, say).
-    bool is_identity_root() const;
+    // A root whose local placement is exactly the identity (the parent of a fleet, say). Asked for
+    // the parent of every move and every world placement, so the answer is kept until the placement
+    // or the parent changes: whatever writes local_position_, local_rotation_, local_scale_ or
+    // parent_ sets identity_root_ to kUnknown.
+    bool is_identity_root() const {
+        if (identity_root_ == kUnknown) identity_root_ = compute_identity_root() ? kYes : kNo;
+        return identity_root_ == kYes;
+    }
+    bool compute_identity_root() const;
+    static constexpr std::int8_t kUnknown = -1, kNo = 0, kYes = 1;
 
     Object* owner_ = nullptr;
     Object* parent_ = nullptr;
@@ -85,6 +102,7 @@ private:
     vec3 local_position_{0.0f};
     quat local_rotation_ = identity_rotation();
     vec3 local_scale_{1.0f};
+    mutable std::int8_t identity_root_ = kUnknown;
 };
 
 class Object {

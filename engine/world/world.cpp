@@ -103,6 +103,7 @@ Object* World::build_object(Scene& scene, std::string name, Object* parent, bool
     objects_[index].serial = o->serial_;
     if (parent) {
         o->transform_.parent_ = parent;
+        o->transform_.identity_root_ = Transform::kUnknown;
         o->scene_ = parent->scene_;
         o->is_template_ = parent->is_template_;
         parent->transform_.children_.push_back(o);
@@ -321,6 +322,7 @@ Object* World::clone_hierarchy(const Object& original, Object* parent, Scene& sc
             dst->transform_.local_position_ = src.transform_.local_position_;
             dst->transform_.local_rotation_ = src.transform_.local_rotation_;
             dst->transform_.local_scale_ = src.transform_.local_scale_;
+            dst->transform_.identity_root_ = Transform::kUnknown;
             map.objects.emplace_back(&src, dst);
             for (const Component* c : src.components_) {
                 if (c->destroy_notified_) continue;

@@ -37,6 +37,9 @@ public:
 
     static void bind(lt::Registry& registry);
 
+    // The first path follower on this unit's object (null when there is none), kept at hand.
+    lt::Component* follower() const;
+
 private:
     lt::Sequence destroy01(lt::ObjectRef popup, int amount);
     // The items on the hold point that are not already handed over this frame.
@@ -49,7 +52,6 @@ private:
     // first follower stays the first until it goes (then its handle reads empty and it is looked up
     // again). Stepped every frame by every unit of a fleet, a search of the object's list was a cost.
     mutable lt::Ref<lt::Component> follower_;
-    lt::Component* follower() const;
 };
 
 }  // namespace game

@@ -47,7 +47,9 @@ void drive_fleet(lt::World& world, const FleetSpeed& speeds, bool fast) {
             if (!is_live(*car)) continue;
             auto* agent = car->get_component<CarType>();
             if (agent && (speeds.held_by_car_touch ? agent->isCarTouch : agent->isTouch)) continue;
-            if (auto* follower = car->get_component<PathFollowerBase>()) follower->speed = speed;
+            // The agent keeps its unit's follower at hand; a unit without one is looked through.
+            auto* follower = agent ? static_cast<PathFollowerBase*>(agent->follower()) : car->get_component<PathFollowerBase>();
+            if (follower) follower->speed = speed;
             if (!speeds.drives_animation) continue;
             if (lt::Animator* anim = agent ? agent->anim.get() : nullptr) anim->speed = playback;
         }

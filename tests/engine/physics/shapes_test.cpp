@@ -64,6 +64,40 @@ TEST(PhysicsShapes, SegmentBoxDistanceMatchesDenseSampling) {
     }
 }
 
+// The probes' sphere-against-box test takes a short way; it must answer as the segment's case does
+// for a segment of no length, to the bit, most of all where the sphere just touches.
+TEST(PhysicsShapes, SphereBoxAnswersAsTheSegmentCaseDoes) {
+    Gen g;
+    auto segment_answer = [](const WorldShape& sphere, const WorldShape& box) {
+        vec3 on;
+        const vec3 p0 = sphere.segment_start(), p1 = sphere.segment_end();
+        return segment_box_distance_sq(p0, p1, box, on) <= sphere.radius * sphere.radius;
+    };
+    int touching = 0;
+    for (int n = 0; n < 400; ++n) {
+        const WorldShape box = g.box(1.0f);
+        vec3 c = g.point(3.0f);
+        if (n % 10 == 0) c = vec3(-0.0f, c.y, -0.0f);  // zeros of either sign
+        vec3 on;
+        const float d = std::sqrt(segment_box_distance_sq(c, c, box, on));
+        // Radii just inside, at and just outside the distance, and one clearly either side.
+        for (float r : {std::nextafter(d, 0.0f), d, std::nextafter(d, 10.0f), 0.5f * d, 2.0f * d + 0.1f}) {
+            const WorldShape sphere = WorldShape::sphere(c, r);
+            const bool expected = segment_answer(sphere, box);
+            EXPECT_EQ(intersects(sphere, box), expected) << "case " << n << " radius " << r;
+            EXPECT_EQ(intersects(box, sphere), expected) << "case " << n << " radius " << r;
+            touching += expected && r <= d ? 1 : 0;
+        }
+    }
+    EXPECT_GT(touching, 0) << "some spheres of exactly the distance touch";
+    // A centre that is not finite goes the segment's way, as it always did.
+    const WorldShape box = WorldShape::box(vec3(0), glm::mat3(1.0f), vec3(1));
+    for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        const WorldShape sphere = WorldShape::sphere(vec3(bad, 0, 0), 1.0f);
+        EXPECT_EQ(intersects(sphere, box), segment_answer(sphere, box));
+    }
+}
+
 TEST(PhysicsShapes, SegmentSegmentClosestPointsMatchSampling) {
     Gen g;
     for (int n = 0; n < 200; ++n) {

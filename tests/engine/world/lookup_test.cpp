@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "tests/support/test_world.h"
 
@@ -101,6 +103,63 @@ TEST(Lookup, UnderARootAtTheIdentityPlacementsAreBitForBitThoseOfTheGeneralPath)
     root->transform().set_local_position(vec3(1.0f, 0.0f, 0.0f));
     child->transform().set_local_position(vec3(0.0f));
     EXPECT_EQ(child->transform().position(), vec3(1.0f, 0.0f, 0.0f));
+}
+
+// Whether a root stands at the identity is remembered between moves; every way of moving or
+// re-parenting it must make the next placement under it ask again.
+TEST(Lookup, PlacementsUnderARootFollowEveryChangeOfTheRoot) {
+    TestWorld t;
+    Object* root = t.world->create_object("Root");
+    Object* other = t.world->create_object("Other");
+    other->transform().set_local_position(vec3(0.0f, 0.0f, 7.0f));
+    Object* child = t.world->create_object("Child", root);
+    child->transform().set_local_position(vec3(1.0f, -0.0f, 2.0f));
+    // The general path, from the matrices themselves.
+    auto general = [](const Object* o) {
+        mat4 m(1.0f);
+        std::vector<const Object*> chain;
+        for (; o; o = o->transform().parent()) chain.push_back(o);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Transform& tr = (*it)->transform();
+            const mat4 local = trs(tr.local_position(), tr.local_rotation(), tr.local_scale());
+            m = it == chain.rbegin() ? local : m * local;
+        }
+        return m;
+    };
+    auto reset = [&] {
+        root->transform().set_parent(nullptr, false);
+        root->transform().set_local_position(vec3(0.0f));
+        root->transform().set_local_rotation(identity_rotation());
+        root->transform().set_local_scale(vec3(1.0f));
+    };
+    const std::vector<std::pair<const char*, std::function<void(Transform&)>>> changes = {
+        {"set_local_position", [](Transform& r) { r.set_local_position(vec3(3.0f, 0.0f, 0.0f)); }},
+        {"set_local_rotation", [](Transform& r) { r.set_local_rotation(euler_to_quat(vec3(0.0f, 90.0f, 0.0f))); }},
+        {"set_local_euler_angles", [](Transform& r) { r.set_local_euler_angles(vec3(0.0f, 45.0f, 0.0f)); }},
+        {"set_local_scale", [](Transform& r) { r.set_local_scale(vec3(2.0f)); }},
+        {"set_position", [](Transform& r) { r.set_position(vec3(0.0f, 1.0f, 0.0f)); }},
+        {"set_rotation", [](Transform& r) { r.set_rotation(euler_to_quat(vec3(10.0f, 0.0f, 0.0f))); }},
+        {"translate", [](Transform& r) { r.translate(vec3(0.5f, 0.0f, 0.0f)); }},
+        {"look_at", [](Transform& r) { r.look_at(vec3(5.0f, 0.0f, 5.0f)); }},
+        {"set_parent keeping the world", [&](Transform& r) { r.set_parent(other, true); }},
+        {"set_parent keeping the local", [&](Transform& r) { r.set_parent(other, false); }},
+        {"a position of -0", [](Transform& r) { r.set_local_position(vec3(-0.0f, 0.0f, 0.0f)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        reset();
+        (void)child->transform().position();  // remembered: at the identity
+        change(root->transform());
+        const vec3 position = child->transform().position();
+        const vec3 expected = vec3(general(root) * vec4(child->transform().local_position(), 1.0f));
+        EXPECT_TRUE(same_bits(&position, &expected, sizeof position))
+            << what << ": (" << position.x << ", " << position.y << ", " << position.z << ") against (" << expected.x
+            << ", " << expected.y << ", " << expected.z << ")";
+        // And back: the shortcut is taken again, with the same bits as the general path.
+        reset();
+        const vec3 back = child->transform().position();
+        const vec3 back_expected = vec3(general(root) * vec4(child->transform().local_position(), 1.0f));
+        EXPECT_TRUE(same_bits(&back, &back_expected, sizeof back)) << what << ", then back at the identity";
+    }
 }
 
 }  // namespace
