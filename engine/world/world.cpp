@@ -31,24 +31,6 @@ namespace {
 // of a slot can never match.
 std::uint64_t g_serial = 0;
 
-template <class T>
-void insert_by_serial(std::vector<T*>& list, T* item) {
-    if (list.empty() || list.back()->serial() < item->serial()) {
-        list.push_back(item);
-        return;
-    }
-    auto it = std::lower_bound(list.begin(), list.end(), item,
-                               [](const T* a, const T* b) { return a->serial() < b->serial(); });
-    list.insert(it, item);
-}
-
-template <class T>
-void erase_by_serial(std::vector<T*>& list, T* item) {
-    auto it = std::lower_bound(list.begin(), list.end(), item,
-                               [](const T* a, const T* b) { return a->serial() < b->serial(); });
-    if (it != list.end() && *it == item) list.erase(it);
-}
-
 template <class F>
 void for_each_preorder(Object& root, F&& f) {
     f(root);
@@ -153,7 +135,7 @@ void World::make_live(Object& root) {
     for (Object* o : order) {
         for (Component* c : o->components_) {
             append_update(*c);
-            insert_by_serial(by_type_[c->type_], c);
+            by_type_[c->type_].insert(c);
         }
     }
     // Creation callbacks, parents before children; a callback may destroy or deactivate others, so
@@ -186,7 +168,7 @@ Component* World::add_component(Object& object, const TypeInfo& type) {
     Component* c = build_component(object, type);
     if (object.live_) {
         append_update(*c);
-        insert_by_serial(by_type_[c->type_], c);
+        by_type_[c->type_].insert(c);
         Ref<Component> ref(c);
         c->created_ = true;
         c->on_create();
@@ -226,25 +208,25 @@ std::unique_ptr<Scene> World::take_active_scene() { return std::move(active_scen
 
 void World::index_tag(Object& o) {
     if (o.tag_ >= by_tag_.size()) by_tag_.resize(o.tag_ + 1);
-    insert_by_serial(by_tag_[o.tag_], &o);
+    by_tag_[o.tag_].insert(&o);
 }
 
 void World::unindex_tag(Object& o) {
-    if (o.tag_ < by_tag_.size()) erase_by_serial(by_tag_[o.tag_], &o);
+    if (o.tag_ < by_tag_.size()) by_tag_[o.tag_].erase(&o);
 }
 
 void World::index_object(Object& o) {
     index_tag(o);
     auto it = by_name_.find(o.name_);
-    if (it == by_name_.end()) it = by_name_.emplace(o.name_, std::vector<Object*>{}).first;
-    insert_by_serial(it->second, &o);
+    if (it == by_name_.end()) it = by_name_.emplace(o.name_, SerialIndex<Object>{}).first;
+    it->second.insert(&o);
 }
 
 void World::unindex_object(Object& o) {
     unindex_tag(o);
     auto it = by_name_.find(o.name_);
     if (it != by_name_.end()) {
-        erase_by_serial(it->second, &o);
+        it->second.erase(&o);
         if (it->second.empty()) by_name_.erase(it);
     }
 }
@@ -383,7 +365,7 @@ void World::destroy_component_now(Component& c) {
 void World::release_component(Component& c) {
     scheduler_.cancel_owned_by(c);
     if (c.object_->live_) {
-        erase_by_serial(by_type_[c.type_], &c);
+        by_type_[c.type_].erase(&c);
         auto it = std::lower_bound(update_order_.begin(), update_order_.end(), c.serial_,
                                    [](const UpdateEntry& e, std::uint64_t serial) { return e.serial < serial; });
         if (it != update_order_.end() && it->component == &c) {
@@ -548,13 +530,12 @@ Component* World::find_first(const TypeInfo& type) {
     for (const TypeInfo* t : derived_types(type)) {
         auto it = by_type_.find(t);
         if (it == by_type_.end()) continue;
-        for (Component* c : it->second) {
-            if (best && c->serial_ > best->serial_) break;
-            if (c->object_->active_in_hierarchy_) {
-                best = c;
-                break;
-            }
-        }
+        it->second.visit_until([&](Component* c) {
+            if (best && c->serial_ > best->serial_) return true;
+            if (!c->object_->active_in_hierarchy_) return false;
+            best = c;
+            return true;
+        });
     }
     return best;
 }
@@ -564,8 +545,9 @@ std::vector<Component*> World::find_all(const TypeInfo& type) {
     for (const TypeInfo* t : derived_types(type)) {
         auto it = by_type_.find(t);
         if (it == by_type_.end()) continue;
-        for (Component* c : it->second)
+        it->second.visit([&](Component* c) {
             if (c->object_->active_in_hierarchy_) out.push_back(c);
+        });
     }
     std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
     return out;
@@ -575,22 +557,23 @@ std::vector<Object*> World::find_with_tag(std::string_view tag) const {
     std::vector<Object*> out;
     auto id = tags_.find(tag);
     if (!id || *id >= by_tag_.size()) return out;
-    for (Object* o : by_tag_[*id])
+    by_tag_[*id].visit([&](Object* o) {
         if (o->active_in_hierarchy_) out.push_back(o);
+    });
     return out;
 }
 
 const std::vector<Object*>& World::tagged(std::string_view tag) const {
     static const std::vector<Object*> kNone;
     auto id = tags_.find(tag);
-    return id && *id < by_tag_.size() ? by_tag_[*id] : kNone;
+    return id && *id < by_tag_.size() ? by_tag_[*id].list() : kNone;
 }
 
 std::size_t World::count_with_tag(std::string_view tag) const {
     auto id = tags_.find(tag);
     if (!id || *id >= by_tag_.size()) return 0;
     std::size_t n = 0;
-    for (const Object* o : by_tag_[*id]) n += o->active_in_hierarchy_ ? 1 : 0;
+    by_tag_[*id].visit([&](const Object* o) { n += o->active_in_hierarchy_ ? 1 : 0; });
     return n;
 }
 
@@ -601,9 +584,9 @@ Object* World::find(std::string_view name_or_path) const {
     }
     auto it = by_name_.find(name_or_path);
     if (it == by_name_.end()) return nullptr;
-    for (Object* o : it->second)
-        if (o->active_in_hierarchy_) return o;
-    return nullptr;
+    Object* found = nullptr;
+    it->second.visit_until([&](Object* o) { return o->active_in_hierarchy_ && (found = o) != nullptr; });
+    return found;
 }
 
 Object* World::find_path(std::string_view path) const {

@@ -25,6 +25,7 @@
 #include "engine/world/registry.h"
 #include "engine/world/scene.h"
 #include "engine/world/scheduler.h"
+#include "engine/world/serial_index.h"
 
 namespace lt {
 
@@ -281,10 +282,10 @@ private:
     std::vector<ObjectRef> destroy_queue_;
     std::vector<Ref<Component>> component_destroy_queue_;
 
-    // Indexes: by tag and by name, each sorted by creation serial; by exact component type.
-    std::vector<std::vector<Object*>> by_tag_;
-    std::unordered_map<std::string, std::vector<Object*>, StringViewHash, std::equal_to<>> by_name_;
-    std::unordered_map<const TypeInfo*, std::vector<Component*>> by_type_;
+    // Indexes, each in creation order: by tag, by name, by exact component type.
+    std::vector<SerialIndex<Object>> by_tag_;
+    std::unordered_map<std::string, SerialIndex<Object>, StringViewHash, std::equal_to<>> by_name_;
+    std::unordered_map<const TypeInfo*, SerialIndex<Component>> by_type_;
     std::unordered_map<const TypeInfo*, std::vector<const TypeInfo*>> derived_cache_;
     std::size_t derived_cache_types_ = 0;
 };

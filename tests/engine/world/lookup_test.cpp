@@ -105,6 +105,49 @@ TEST(Lookup, UnderARootAtTheIdentityPlacementsAreBitForBitThoseOfTheGeneralPath)
     EXPECT_EQ(child->transform().position(), vec3(1.0f, 0.0f, 0.0f));
 }
 
+// Popups die a second after they came, thousands a frame in a large fleet: the indexes leave holes
+// and close them later. Whatever is asked in between must see the survivors only, in creation
+// order, whether few holes are open or many.
+TEST(Lookup, IndexesAfterManyDestroysHoldTheSurvivorsInCreationOrder) {
+    TestWorld t;
+    t.world->types().add<Other>("Other");
+    std::vector<Object*> made;
+    for (int i = 0; i < 200; ++i) {
+        Object* o = t.world->create_object("Popup");
+        o->set_tag("Car01");
+        o->add_component<Other>();
+        made.push_back(o);
+    }
+    std::vector<Object*> alive = made;
+    // Oldest first, as popups go, in waves of different sizes (a few holes, then most of the list),
+    // with newcomers arriving between the waves.
+    for (int wave : {3, 40, 90, 1}) {
+        for (int k = 0; k < wave && !alive.empty(); ++k) {
+            t.world->destroy(alive.front());
+            alive.erase(alive.begin());
+        }
+        t.step();
+        Object* late = t.world->create_object("Popup");
+        late->set_tag("Car01");
+        late->add_component<Other>();
+        alive.push_back(late);
+
+        EXPECT_EQ(t.world->tagged("Car01"), alive) << "after a wave of " << wave;
+        EXPECT_EQ(t.world->count_with_tag("Car01"), alive.size());
+        EXPECT_EQ(t.world->find("Popup"), alive.front());
+        const std::vector<Other*> others = t.world->find_all<Other>();
+        ASSERT_EQ(others.size(), alive.size());
+        for (std::size_t i = 0; i < alive.size(); ++i) EXPECT_EQ(&others[i]->object(), alive[i]);
+        EXPECT_EQ(&t.world->find_first<Other>()->object(), alive.front());
+    }
+    // Every one gone: the name is free again.
+    for (Object* o : alive) t.world->destroy(o);
+    t.step();
+    EXPECT_TRUE(t.world->tagged("Car01").empty());
+    EXPECT_EQ(t.world->find("Popup"), nullptr);
+    EXPECT_TRUE(t.world->find_all<Other>().empty());
+}
+
 // Whether a root stands at the identity is remembered between moves; every way of moving or
 // re-parenting it must make the next placement under it ask again.
 TEST(Lookup, PlacementsUnderARootFollowEveryChangeOfTheRoot) {
