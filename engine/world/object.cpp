@@ -142,8 +142,7 @@ bool Transform::set_parent(Object* parent, bool keep_world) {
         set_position(world_pos);
         set_rotation(world_rot);
         const vec3 parent_scale = parent ? parent->transform_.lossy_scale() : vec3(1.0f);
-        local_scale_ = world_scale / parent_scale;
-        identity_root_ = kUnknown;
+        set_local_scale(world_scale / parent_scale);
     }
     if (self.live_) self.world_->on_active_changed(self, self.active_in_hierarchy_);
     return true;

@@ -301,10 +301,9 @@ Object* World::clone_hierarchy(const Object& original, Object* parent, Scene& sc
             dst->tag_ = src.tag_;
             dst->layer_ = src.layer_;
             dst->active_self_ = src.active_self_;
-            dst->transform_.local_position_ = src.transform_.local_position_;
-            dst->transform_.local_rotation_ = src.transform_.local_rotation_;
-            dst->transform_.local_scale_ = src.transform_.local_scale_;
-            dst->transform_.identity_root_ = Transform::kUnknown;
+            dst->transform_.set_local_position(src.transform_.local_position_);
+            dst->transform_.set_local_rotation(src.transform_.local_rotation_);
+            dst->transform_.set_local_scale(src.transform_.local_scale_);
             map.objects.emplace_back(&src, dst);
             for (const Component* c : src.components_) {
                 if (c->destroy_notified_) continue;
@@ -585,7 +584,10 @@ Object* World::find(std::string_view name_or_path) const {
     auto it = by_name_.find(name_or_path);
     if (it == by_name_.end()) return nullptr;
     Object* found = nullptr;
-    it->second.visit_until([&](Object* o) { return o->active_in_hierarchy_ && (found = o) != nullptr; });
+    it->second.visit_until([&](Object* o) {
+        if (o->active_in_hierarchy_) found = o;
+        return found != nullptr;
+    });
     return found;
 }
 
